@@ -1,0 +1,20 @@
+# The two set-up commands of the README are targets of this file.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build test clean
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,49 @@
+#include "bufferpool/bufferpool.h"
+
+#include <mutex>
+#include <vector>
+
+namespace vorn::bufferpool {
+
+namespace {
+
+// Idle buffers kept at most; more than the build's tasks ever hold at once.
+constexpr size_t kMaxIdle = 64;
+// A buffer that grew beyond this is let go rather than kept idle.
+constexpr size_t kMaxKeptCapacity = 16 << 20;
+
+struct Pool {
+  std::mutex mu;
+  std::vector<std::unique_ptr<Buffer>> idle;
+};
+
+Pool& ThePool() {
+  static Pool* pool = new Pool;  // never destroyed: usable during exit
+  return *pool;
+}
+
+}  // namespace
+
+std::unique_ptr<Buffer> GetBuffer() {
+  Pool& pool = ThePool();
+  {
+    std::lock_guard lock(pool.mu);
+    if (!pool.idle.empty()) {
+      std::unique_ptr<Buffer> b = std::move(pool.idle.back());
+      pool.idle.pop_back();
+      return b;
+    }
+  }
+  return std::make_unique<Buffer>();
+}
+
+void PutBuffer(std::unique_ptr<Buffer> buffer) {
+  if (!buffer) return;
+  buffer->Reset();
+  if (buffer->Cap() > kMaxKeptCapacity) return;
+  Pool& pool = ThePool();
+  std::lock_guard lock(pool.mu);
+  if (pool.idle.size() < kMaxIdle) pool.idle.push_back(std::move(buffer));
+}
+
+}  // namespace vorn::bufferpool

@@ -1,15 +1,33 @@
 // Points in time with their zone, the reference-time layouts for formatting
 // and parsing, and durations with their text form and parser.
 //
-// A Time keeps its instant and the zone it is shown in (UTC, the local zone
-// from TZ, or a fixed zone with a name and offset). Layouts are written as
-// the reference moment Mon Jan 2 15:04:05 MST 2006 would be. All functions
-// are safe from any thread; the local zone is read through the C library.
+// A Time keeps its instant (seconds since January 1 of year 1, UTC, plus
+// nanoseconds; proleptic Gregorian calendar, years before 1 allowed) and the
+// zone it is shown in: UTC, the local zone from TZ, or a fixed zone with a
+// name and offset. Fixed zones are interned, so zones compare by pointer.
+//
+// Layouts are written as the reference moment Mon Jan 2 15:04:05 MST 2006
+// (offset -0700) would be: "2006-01-02" is year, month, day; "15:04:05.000"
+// is hours, minutes, seconds and a three-digit fraction; "Z07:00" is "Z" for
+// UTC or the offset with a colon. Everything that is not an element is
+// literal text. Format writes the fields in the time's own zone; Parse and
+// ParseInLocation read them back (case-insensitive names, blank runs, a
+// fraction after the seconds even when the layout shows none).
+//
+// All functions are safe from any thread. The local zone is read through
+// localtime_r, so it follows TZ as the process had it at its last tzset().
+// Errors come back as Result values; the messages are the user-visible ones:
+//   parsing time "VALUE" as "LAYOUT": cannot parse "REST" as "ELEMENT"
+//   parsing time "VALUE": extra text: REST
+//   parsing time "VALUE": month out of range   (day, hour, minute, second)
+//   time: invalid duration TEXT / time: missing unit in duration TEXT /
+//   time: unknown unit UNIT in duration TEXT
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/error/error.h"
 
@@ -59,11 +77,17 @@ class Location {
     int offset = 0;  // seconds east of UTC
   };
   ZoneInfo Lookup(int64_t unix_seconds) const;
+  // The offset the zone uses with the abbreviation abbrev around the Unix
+  // second (for the local zone: the readings in force within about half a
+  // year, preferring one in force then). False when the zone does not use
+  // that abbreviation; UTC uses none.
+  bool LookupName(std::string_view abbrev, int64_t unix_seconds, int* offset) const;
 
   enum class Kind { kUtc, kLocal, kFixed };
   Kind kind() const { return kind_; }
 
-  Location(Kind kind, std::string name, int offset) : kind_(kind), name_(std::move(name)), offset_(offset) {}
+  Location(Kind kind, std::string name, int offset)
+      : kind_(kind), name_(std::move(name)), offset_(offset) {}
 
  private:
   Kind kind_;
@@ -71,8 +95,20 @@ class Location {
   int offset_ = 0;
 };
 
-enum class Month { kJanuary = 1, kFebruary, kMarch, kApril, kMay, kJune, kJuly, kAugust,
-                   kSeptember, kOctober, kNovember, kDecember };
+enum class Month {
+  kJanuary = 1,
+  kFebruary,
+  kMarch,
+  kApril,
+  kMay,
+  kJune,
+  kJuly,
+  kAugust,
+  kSeptember,
+  kOctober,
+  kNovember,
+  kDecember
+};
 enum class Weekday { kSunday = 0, kMonday, kTuesday, kWednesday, kThursday, kFriday, kSaturday };
 const char* MonthName(Month m);
 const char* WeekdayName(Weekday d);
@@ -82,9 +118,13 @@ class Time {
   // The zero time: January 1, year 1, 00:00:00 UTC.
   Time() = default;
 
+  // The current time, in the local zone.
   static Time Now();
+  // The instant of a Unix time, in the local zone (nsec may lie outside
+  // 0..999999999 and is carried into the seconds).
   static Time Unix(int64_t sec, int64_t nsec);
-  // Out-of-range fields are normalised (month 13 is January of the next year).
+  // Out-of-range fields are normalised (month 13 is January of the next
+  // year, February 30 is early March). A null loc means UTC.
   static Time Date(int year, int month, int day, int hour, int min, int sec, int nsec,
                    const Location* loc);
 
@@ -106,11 +146,13 @@ class Time {
   Location::ZoneInfo Zone() const;
   const Location* location() const;
 
+  // The same instant shown in loc (null means UTC).
   Time In(const Location* loc) const;
   Time UTC() const { return In(Location::UTC()); }
   Time Local() const { return In(Location::Local()); }
 
   Time Add(Duration d) const;
+  // this - other, held to the range of a Duration.
   Duration Sub(const Time& other) const;
   bool Before(const Time& o) const;
   bool After(const Time& o) const;
@@ -125,14 +167,20 @@ class Time {
   bool operator==(const Time& o) const;
 
  private:
-  int64_t sec_ = 0;   // seconds since January 1, year 1, UTC
-  int32_t nsec_ = 0;  // 0..999999999
+  int64_t sec_ = 0;                // seconds since January 1, year 1, UTC
+  int32_t nsec_ = 0;               // 0..999999999
   const Location* loc_ = nullptr;  // nullptr means UTC
 };
 
-// Parses value by layout; a value without zone is taken in UTC.
+// Parses value by layout; a value without zone is taken in UTC. "Z" and
+// "UTC" give UTC. A numeric offset gives the local zone when it has that
+// offset then (and the parsed abbreviation, if any), else a fixed zone with
+// that offset. An abbreviation alone gives the local zone when it uses that
+// abbreviation around then, else a fixed zone of that name at offset zero
+// ("GMT+h" / "GMT-h": h hours), keeping the wall clock read.
 Result<Time> Parse(std::string_view layout, std::string_view value);
-// As Parse, but a value without zone is taken in loc.
+// As Parse, but a value without zone is taken in loc, and loc takes the
+// place of the local zone when offsets and abbreviations are matched.
 Result<Time> ParseInLocation(std::string_view layout, std::string_view value, const Location* loc);
 
 namespace layout {

@@ -2,7 +2,13 @@
 // semantics, width and precision, the wrong-verb and missing-operand forms,
 // type names (%T), the default, %+v and %#v forms of every kind, and text
 // forms (String and Error methods) used where the verbs allow them.
-// Safe from any thread.
+//
+// Formatting never fails: a wrong verb, a missing or extra operand, a bad
+// width or index, or a text-form method that fails is written into the
+// output in its %!VERB(...) form. Map entries print in key order. The
+// Append forms write into the caller's string without other allocation
+// (text-form methods make their own texts). Safe from any thread, as long
+// as no one changes the printed lists and maps meanwhile.
 #pragma once
 
 #include <span>
@@ -50,11 +56,20 @@ inline Value FmtArg(double f) { return Value::Float64(f); }
 inline Value FmtArg(const Error& e) { return e ? Value::Error(e) : Value(); }
 inline Value FmtArg(const Time& t) { return Value::Time(t); }
 inline Value FmtArg(Duration d) { return Value::Duration(d); }
+// Any other pointer would silently become a bool; pass a span of Values to
+// the span forms instead.
+template <class T>
+Value FmtArg(const T*) = delete;
 
 template <class... A>
 std::string Sprintf(std::string_view format, const A&... args) {
   const Value vals[] = {FmtArg(args)..., Value()};
   return Sprintf(format, std::span<const Value>(vals, sizeof...(A)));
+}
+template <class... A>
+void AppendSprintf(std::string& out, std::string_view format, const A&... args) {
+  const Value vals[] = {FmtArg(args)..., Value()};
+  AppendSprintf(out, format, std::span<const Value>(vals, sizeof...(A)));
 }
 template <class... A>
 std::string Sprint(const A&... args) {

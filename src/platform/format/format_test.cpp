@@ -30,7 +30,7 @@ struct Rec : Object {
   List x;
   static const Type* RecordType() {
     static const Type* t =
-        RecordBuilder<Rec>("fmt.T")
+        RecordBuilder<Rec>("demo.T")
             .Field("i", &Rec::i)
             .Field("j", &Rec::j)
             .Field("s", &Rec::s)
@@ -53,7 +53,7 @@ Ref<Rec> MakeRec() {
 struct Inner : Object {
   std::string Title = "t";
   static const Type* RecordType() {
-    static const Type* t = RecordBuilder<Inner>("fmt.Inner").Field("Title", &Inner::Title).Build();
+    static const Type* t = RecordBuilder<Inner>("demo.Inner").Field("Title", &Inner::Title).Build();
     return t;
   }
 };
@@ -61,7 +61,7 @@ struct Outer : Inner {
   int N = 3;
   Value Any;
   static const Type* RecordType() {
-    static const Type* t = RecordBuilder<Outer>("fmt.Outer")
+    static const Type* t = RecordBuilder<Outer>("demo.Outer")
                                .Embed<Inner>()
                                .Field("N", &Outer::N)
                                .Field("Any", &Outer::Any)
@@ -73,7 +73,7 @@ struct Outer : Inner {
 // An int type with a text form: 23 prints <23>.
 const Type* Angled() {
   static const Type* t =
-      Type::NewNamed("fmt.Angled", Kind::kInt,
+      Type::NewNamed("demo.Angled", Kind::kInt,
                      {MakeMethod("String", [](int i) { return "<" + std::to_string(i) + ">"; })});
   return t;
 }
@@ -81,7 +81,7 @@ const Type* Angled() {
 // An int type whose text-form method fails.
 const Type* Failing() {
   static const Type* t =
-      Type::NewNamed("fmt.Failing", Kind::kInt,
+      Type::NewNamed("demo.Failing", Kind::kInt,
                      {vorn::Method{"String", Signature{{}, false, 1, types::String()},
                                    [](const Value&, std::span<const Value>) -> Result<Value> {
                                      return {Value(), Error("broken")};
@@ -102,7 +102,7 @@ void RunCases(const std::vector<Case>& cases) {
   }
 }
 
-TEST(Sprintf, ReferenceVectors) {
+TEST(Sprintf, CoreVectors) {
   std::string bytes_ff = "\xFF\xF0\x0F\xFF";
   Map m(types::MapOf(types::String(), types::Int()));
   m.Set("a", I(1));
@@ -235,15 +235,15 @@ TEST(Sprintf, DefaultForms) {
        R"(map[a:1 b:2]|map[a:1 b:2]|map[string]int{"a":1, "b":2})"},
       {"%v|%#v", {Value(any), Value(any)}, R"(map[a:1]|map[string]interface {}{"a":1})"},
       {"%v|%#v", {nil_map, nil_map}, "map[]|map[int]uint8(nil)"},
-      {"%#v", {RecordVal(MakeRec())}, R"(fmt.T{i:1, j:2, s:"a", x:[]int{1, 2}})"},
-      {"%#v", {RecordPtr(MakeRec())}, R"(&fmt.T{i:1, j:2, s:"a", x:[]int{1, 2}})"},
+      {"%#v", {RecordVal(MakeRec())}, R"(demo.T{i:1, j:2, s:"a", x:[]int{1, 2}})"},
+      {"%#v", {RecordPtr(MakeRec())}, R"(&demo.T{i:1, j:2, s:"a", x:[]int{1, 2}})"},
       {"%v", {RecordPtr(MakeRec())}, "&{1 2 a [1 2]}"},
       {"%v|%+v",
        {RecordVal(outer), RecordVal(outer)},
        "{{t} 3 <nil>}|{Inner:{Title:t} N:3 Any:<nil>}"},
       {"%#v",
        {RecordVal(outer)},
-       R"(fmt.Outer{Inner:fmt.Inner{Title:"t"}, N:3, Any:interface {}(nil)})"},
+       R"(demo.Outer{Inner:demo.Inner{Title:"t"}, N:3, Any:interface {}(nil)})"},
       {"%#v", {Value::Nil(types::PointerTo(types::Int()))}, "(*int)(nil)"},
       {"%v|%#v", {Value::Nil(types::ListOfInt()), Value(List(types::ListOfInt()))}, "[]|[]int{}"},
       {"%v", {Value::Duration(Duration(90 * 1000000000LL))}, "1m30s"},
@@ -295,7 +295,7 @@ TEST(Sprintf, WrongVerbs) {
       {"%z", {S("x")}, "%!z(string=x)"},
       {"%é", {I(1)}, "%!é(int=1)"},
       // The text form is not used inside the wrong-verb form.
-      {"%t", {Value::OfInt(Angled(), 23)}, "%!t(fmt.Angled=23)"},
+      {"%t", {Value::OfInt(Angled(), 23)}, "%!t(demo.Angled=23)"},
       {"%v", {Value::OfInt(Failing(), 1)}, "%!v(PANIC=broken)"},
       {"%d", {Value::OfInt(Failing(), 1)}, "1"},
       {"%!", {}, "%!!(MISSING)"},

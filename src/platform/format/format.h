@@ -5,7 +5,9 @@
 //
 // Formatting never fails: a wrong verb, a missing or extra operand, a bad
 // width or index, or a text-form method that fails is written into the
-// output in its %!VERB(...) form. Map entries print in key order. The
+// output in its %!VERB(...) form. Map entries print in key order. A list,
+// map or record met again inside itself prints as %!VERB(CYCLE), nesting
+// deeper than 200 levels as %!VERB(TOO DEEP). The
 // Append forms write into the caller's string without other allocation
 // (text-form methods make their own texts). Safe from any thread, as long
 // as no one changes the printed lists and maps meanwhile.

@@ -10,7 +10,7 @@ packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libre2-dev libutf8proc-dev libssl-dev libcurl4-openssl-dev
   libboost-dev libfmt-dev
-  man-db groff-base bash
+  man-db groff-base bash bash-completion
 )
 
 missing=()

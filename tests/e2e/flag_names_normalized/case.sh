@@ -1,0 +1,1 @@
+exec "$VORN" version --baseUrl=http://example.org --uglyUrls

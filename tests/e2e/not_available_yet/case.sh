@@ -1,0 +1,1 @@
+exec "$VORN" serve -p 8080 -D

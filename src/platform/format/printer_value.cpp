@@ -66,28 +66,23 @@ void AppendTimeLiteral(std::string& out, const Time& t) {
 
 }  // namespace
 
-// Text forms for %v %s %q %x %X, and the source-literal form for %#v.
+// Text forms for %v %s %q %x %X; for %#v the source-literal form of a
+// point in time (the only type with one: its record shows no fields).
 // Returns whether something was written.
 bool Printer::HandleMethods(const Value& v, char32_t verb) {
   if (erroring_) return false;
   const Type* t = v.type();
   if (!t) return false;
-  const Method* m = nullptr;
   if (f_.sharp_v) {
-    if (t == types::Time()) {
-      size_t start = out_.size();
-      AppendTimeLiteral(out_, v.AsTime());
-      PadFrom(start);
-      return true;
-    }
-    if (!t->is_named() && t->kind() != Kind::kPointer) return false;
-    m = t->FindMethod("GoString");
-    if (!m || !m->sig.params.empty() || m->sig.result != types::String()) return false;
-  } else {
-    if (!IsTextVerb(verb)) return false;
-    m = TextMethod(t);
-    if (!m) return false;
+    if (t != types::Time()) return false;
+    size_t start = out_.size();
+    AppendTimeLiteral(out_, v.AsTime());
+    PadFrom(start);
+    return true;
   }
+  if (!IsTextVerb(verb)) return false;
+  const Method* m = TextMethod(t);
+  if (!m) return false;
   if (v.kind() == Kind::kPointer && v.IsNil()) {
     out_ += "<nil>";
     return true;
@@ -119,12 +114,7 @@ bool Printer::HandleMethods(const Value& v, char32_t verb) {
     f_ = saved;
     return true;
   }
-  const std::string& text = r.first.AsString();
-  if (f_.sharp_v) {
-    FmtS(text);
-  } else {
-    FmtString(text, verb);
-  }
+  FmtString(r.first.AsString(), verb);
   return true;
 }
 

@@ -111,13 +111,6 @@ extern std::string autocompleteTarget;
 extern std::string autocompleteType;
 extern std::string gendocdir;
 
-// ---- console lines until the level loggers take over (console.cpp) ----
-// "ERROR: YYYY/MM/DD message" on standard output.
-void LogError(std::string_view message);
-// The FEEDBACK printer: the parts joined by blanks on standard output.
-void Feedback(std::string_view message);
-// "FATAL: YYYY/MM/DD message" on standard output, then exit status 1.
-[[noreturn]] void Fatal(std::string_view message);
 // The handler of a command whose work is not built yet: reports at ERROR
 // and exits with status -1.
 [[noreturn]] void NotAvailable(tresk::Command* cmd);

@@ -1,5 +1,6 @@
 // gen autocomplete: writes the bash completion script of the whole tree.
 #include "commands/commands.h"
+#include "notewarden/notewarden.h"
 
 namespace vorn::commands {
 
@@ -9,11 +10,11 @@ std::string autocompleteType = "bash";
 namespace {
 
 void genAutocomplete(tresk::Command* cmd, const tresk::Args&) {
-  if (autocompleteType != "bash") Fatal("Only Bash is supported for now");
+  if (autocompleteType != "bash") notewarden::FATAL.Fatalln("Only Bash is supported for now");
   if (Error err = cmd->Root()->GenBashCompletionFile(autocompleteTarget)) {
-    Fatal("Failed to generate shell completion file: " + err.message());
+    notewarden::FATAL.Fatalln("Failed to generate shell completion file:", err);
   }
-  Feedback("Bash completion file for Vorn saved to " + autocompleteTarget);
+  notewarden::FEEDBACK.Println("Bash completion file for Vorn saved to", autocompleteTarget);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "commands/commands.h"
+#include "notewarden/notewarden.h"
 #include "platform/path/path.h"
 #include "platform/time/time.h"
 #include "platform/unicode/unicode.h"
@@ -32,7 +33,7 @@ void genDoc(tresk::Command* cmd, const tresk::Args&) {
     (void)mkdir(gendocdir.c_str(), 0777);  // a failure shows when the pages are written
   }
   const std::string now = vorn::Time::Now().Local().Format(layout::kRFC3339);
-  Feedback("Generating Vorn command-line documentation in " + gendocdir + " ...");
+  notewarden::FEEDBACK.Println("Generating Vorn command-line documentation in", gendocdir, "...");
   auto prepender = [&now](const std::string& filename) {
     std::string base = BaseWithoutExt(filename);
     return "---\ndate: " + now + "\ntitle: \"" + Replace(base, '_', ' ') + "\"\nslug: " + base +
@@ -42,7 +43,7 @@ void genDoc(tresk::Command* cmd, const tresk::Args&) {
     return "/commands/" + unicode::ToLower(BaseWithoutExt(name)) + "/";
   };
   tresk::GenMarkdownTreeCustom(cmd->Root(), gendocdir, prepender, link_handler);
-  Feedback("Done.");
+  notewarden::FEEDBACK.Println("Done.");
 }
 
 }  // namespace

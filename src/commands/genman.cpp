@@ -1,6 +1,7 @@
 // gen man: one man page per command in the folder "man/".
 #include "commands/commands.h"
 #include "helpers/general.h"
+#include "notewarden/notewarden.h"
 
 namespace vorn::commands {
 
@@ -13,9 +14,9 @@ void genMan(tresk::Command* cmd, const tresk::Args&) {
   header.Section = "1";
   header.Manual = "Vorn Manual";
   header.Source = "Vorn " + helpers::VornVersion();
-  Feedback("Generating Vorn man pages in man/ ...");
+  notewarden::FEEDBACK.Println("Generating Vorn man pages in", "man/", "...");
   tresk::GenManTree(root, &header, "man/");
-  Feedback("Done.");
+  notewarden::FEEDBACK.Println("Done.");
 }
 
 }  // namespace

@@ -208,6 +208,7 @@ std::optional<std::string> Value::TextForm() const {
     const Type* elem = type_->elem();
     m = elem->error_method();
     if (!m) m = elem->string_method();
+    if (m && o_ == nullptr) return std::string("<nil>");
     if (m && elem->kind() != Kind::kRecord) self = Elem();
   }
   if (!m) return std::nullopt;

@@ -212,6 +212,7 @@ TEST(Value, PointersToNonRecords) {
   EXPECT_EQ(p.type()->name(), "*string");
   EXPECT_EQ(p.Elem().AsString(), "x");
   EXPECT_TRUE(Value::Nil(types::PointerTo(types::String())).Elem().IsAbsent());
+  EXPECT_EQ(Value::Nil(types::PointerTo(types::Duration())).TextForm().value(), "<nil>");
 }
 
 }  // namespace

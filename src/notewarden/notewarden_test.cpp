@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -34,6 +34,38 @@ std::vector<std::string> Lines(const std::string& text) {
   for (std::string line; std::getline(ss, line);) out.push_back(line);
   return out;
 }
+
+// A whole-text match against an extended POSIX pattern, with its groups
+// (group 0 is the whole text).
+class Pattern {
+ public:
+  explicit Pattern(const std::string& pattern) {
+    ok_ = regcomp(&re_, ("^(" + pattern + ")$").c_str(), REG_EXTENDED) == 0;
+  }
+  ~Pattern() {
+    if (ok_) regfree(&re_);
+  }
+  Pattern(const Pattern&) = delete;
+  Pattern& operator=(const Pattern&) = delete;
+
+  bool Match(const std::string& text, std::vector<std::string>* groups = nullptr) const {
+    if (!ok_) return false;
+    regmatch_t m[10];
+    if (regexec(&re_, text.c_str(), 10, m, 0) != 0) return false;
+    if (groups) {
+      groups->clear();
+      for (size_t i = 1; i < 10; ++i) {  // skip the wrapping group
+        if (m[i].rm_so < 0) break;
+        groups->push_back(text.substr(m[i].rm_so, m[i].rm_eo - m[i].rm_so));
+      }
+    }
+    return true;
+  }
+
+ private:
+  regex_t re_;
+  bool ok_ = false;
+};
 
 const Logger* const kLevels[] = {&TRACE, &DEBUG, &INFO, &WARN, &ERROR, &CRITICAL, &FATAL};
 const char* const kNames[] = {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "CRITICAL", "FATAL"};
@@ -66,7 +98,7 @@ class NotewardenTest : public ::testing::Test {
 };
 
 // "PREFIX: 2015/11/08 message"
-const std::regex kLevelLine(R"(([A-Z]+): \d{4}/\d\d/\d\d (.*))");
+const Pattern kLevelLine("([A-Z]+): [0-9]{4}/[0-9]{2}/[0-9]{2} (.*)");
 
 TEST_F(NotewardenTest, Routing) {
   struct Case {
@@ -114,12 +146,12 @@ TEST_F(NotewardenTest, Routing) {
     auto levels_of = [](const std::string& text) {
       std::vector<std::string> got;
       for (const std::string& line : Lines(text)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, kLevelLine)) {
+        std::vector<std::string> m;
+        if (!kLevelLine.Match(line, &m)) {
           ADD_FAILURE() << "bad line: " << line;
           continue;
         }
-        EXPECT_EQ(m[2].str(), "message of " + m[1].str());
+        EXPECT_EQ(m[2], "message of " + m[1]);
         got.push_back(m[1]);
       }
       return got;
@@ -158,11 +190,11 @@ TEST_F(NotewardenTest, MessageForms) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(Lines(text).size(), 1u) << text;
-    std::smatch m;
+    std::vector<std::string> m;
     std::string line = text.substr(0, text.size() - 1);
-    ASSERT_TRUE(std::regex_match(line, m, kLevelLine)) << text;
-    EXPECT_EQ(m[1].str(), "INFO");
-    EXPECT_EQ(m[2].str(), c.message);
+    ASSERT_TRUE(kLevelLine.Match(line, &m)) << text;
+    EXPECT_EQ(m[1], "INFO");
+    EXPECT_EQ(m[2], c.message);
   }
 }
 
@@ -311,7 +343,8 @@ TEST_F(NotewardenTest, TempLogFileFailureEnds) {
       "CRITICAL: [0-9/]+ open " + missing + "/vorn[0-9]+: no such file or directory\n");
 }
 
-const std::regex kLogLine(R"(LOG:   \d{4}/\d\d/\d\d \d\d:\d\d:\d\d (feedback\.cpp:\d+): (.*))");
+const Pattern kLogLine(
+    "LOG:   [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} (feedback\\.cpp:[0-9]+): (.*)");
 
 TEST_F(NotewardenTest, FeedbackPrintln) {
   SetLogFile(LogPath());
@@ -320,13 +353,13 @@ TEST_F(NotewardenTest, FeedbackPrintln) {
   EXPECT_EQ(out_->str(), "processing 12 content files\nsecond\n");
   std::vector<std::string> lines = Lines(ReadFile(LogPath()));
   ASSERT_EQ(lines.size(), 2u);
-  std::smatch a, b;
-  ASSERT_TRUE(std::regex_match(lines[0], a, kLogLine)) << lines[0];
-  ASSERT_TRUE(std::regex_match(lines[1], b, kLogLine)) << lines[1];
-  EXPECT_EQ(a[2].str(), "processing 12 content files");
-  EXPECT_EQ(b[2].str(), "second");
+  std::vector<std::string> a, b;
+  ASSERT_TRUE(kLogLine.Match(lines[0], &a)) << lines[0];
+  ASSERT_TRUE(kLogLine.Match(lines[1], &b)) << lines[1];
+  EXPECT_EQ(a[2], "processing 12 content files");
+  EXPECT_EQ(b[2], "second");
   // The position is the printer's own statement, the same for every call.
-  EXPECT_EQ(a[1].str(), b[1].str());
+  EXPECT_EQ(a[1], b[1]);
 }
 
 TEST_F(NotewardenTest, FeedbackPrintf) {
@@ -337,14 +370,14 @@ TEST_F(NotewardenTest, FeedbackPrintf) {
   EXPECT_EQ(out_->str(), "5 pages created\nno line feed herethen println\n");
   std::vector<std::string> lines = Lines(ReadFile(LogPath()));
   ASSERT_EQ(lines.size(), 3u);
-  std::smatch a, b, c;
-  ASSERT_TRUE(std::regex_match(lines[0], a, kLogLine)) << lines[0];
-  ASSERT_TRUE(std::regex_match(lines[1], b, kLogLine)) << lines[1];
-  ASSERT_TRUE(std::regex_match(lines[2], c, kLogLine)) << lines[2];
-  EXPECT_EQ(a[2].str(), "5 pages created");
-  EXPECT_EQ(b[2].str(), "no line feed here");
-  EXPECT_EQ(a[1].str(), b[1].str());
-  EXPECT_NE(a[1].str(), c[1].str());  // Println's statement is another one
+  std::vector<std::string> a, b, c;
+  ASSERT_TRUE(kLogLine.Match(lines[0], &a)) << lines[0];
+  ASSERT_TRUE(kLogLine.Match(lines[1], &b)) << lines[1];
+  ASSERT_TRUE(kLogLine.Match(lines[2], &c)) << lines[2];
+  EXPECT_EQ(a[2], "5 pages created");
+  EXPECT_EQ(b[2], "no line feed here");
+  EXPECT_EQ(a[1], b[1]);
+  EXPECT_NE(a[1], c[1]);  // Println's statement is another one
   EXPECT_EQ(ReadFile(LogPath()).back(), '\n');
 }
 
@@ -383,10 +416,10 @@ TEST_F(NotewardenTest, ConcurrentLinesStayWhole) {
   for (auto& th : threads) th.join();
   std::vector<std::string> lines = Lines(ReadFile(LogPath()));
   EXPECT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
-  const std::regex whole(R"((WARN|ERROR): [0-9/]+ thread \d line \d+ x{50})");
+  const Pattern whole("(WARN|ERROR): [0-9/]+ thread [0-9] line [0-9]+ x{50}");
   std::vector<int> next(kThreads, 0);
   for (const std::string& line : lines) {
-    ASSERT_TRUE(std::regex_match(line, whole)) << line;
+    ASSERT_TRUE(whole.Match(line)) << line;
     int t = line[line.find("thread ") + 7] - '0';
     int i = std::stoi(line.substr(line.find(" line ") + 6));
     EXPECT_EQ(i, next[t]++);  // each thread's lines in its own order

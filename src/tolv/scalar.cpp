@@ -24,6 +24,38 @@ namespace {
 using internal::Called;
 using internal::CastError;
 
+// The types matched here, looked up once (each types:: call has its own
+// guard; the conversions are on hot paths).
+struct Known {
+  const Type* Bool = types::Bool();
+  const Type* Int = types::Int();
+  const Type* Int64 = types::Int64();
+  const Type* Int32 = types::Int32();
+  const Type* Int16 = types::Int16();
+  const Type* Int8 = types::Int8();
+  const Type* Float64 = types::Float64();
+  const Type* Float32 = types::Float32();
+  const Type* String = types::String();
+  const Type* Bytes = types::Bytes();
+  const Type* HTML = types::HTML();
+  const Type* URL = types::URL();
+  const Type* Time = types::Time();
+  const Type* Duration = types::Duration();
+};
+
+const Known& K() {
+  static const Known k;
+  return k;
+}
+
+// arg itself, or what indirect reaches when arg is a reference (kept in
+// store); saves a copy in the common case.
+const Value& Follow(const Value& arg, Value& store) {
+  if (arg.kind() != Kind::kPointer) return arg;
+  store = indirect(arg);
+  return store;
+}
+
 bool HasTextForm(const Type* t) {
   if (t->string_method() || t->error_method()) return true;
   if (t->kind() == Kind::kPointer && t->elem()) {
@@ -51,8 +83,8 @@ std::optional<std::string> CallTextMethod(const Value& v, bool error_method) {
 }
 
 bool IsSignedInt(const Type* t) {
-  return t == types::Int() || t == types::Int64() || t == types::Int32() || t == types::Int16() ||
-         t == types::Int8();
+  const Known& k = K();
+  return t == k.Int || t == k.Int64 || t == k.Int32 || t == k.Int16 || t == k.Int8;
 }
 
 // Float to int64 toward zero, defined for every input: NaN gives 0, values
@@ -105,13 +137,15 @@ Value indirectToStringerOrError(const Value& v) {
 }
 
 Result<bool> ToBoolE(const Value& arg) {
-  Value v = indirect(arg);
+  Value store;
+  const Value& v = Follow(arg, store);
   Called("ToBoolE called on type:", v);
   const Type* t = v.type();
+  const Known& k = K();
   if (!t) return {false, Error()};
-  if (t == types::Bool()) return {v.AsBool(), Error()};
-  if (t == types::Int()) return {v.AsInt() != 0, Error()};
-  if (t == types::String()) {
+  if (t == k.Bool) return {v.AsBool(), Error()};
+  if (t == k.Int) return {v.AsInt() != 0, Error()};
+  if (t == k.String) {
     auto [b, err] = ParseBool(v.AsString());
     if (err) return {false, err};
     return {b, Error()};
@@ -120,14 +154,16 @@ Result<bool> ToBoolE(const Value& arg) {
 }
 
 Result<int64_t> ToIntE(const Value& arg) {
-  Value v = indirect(arg);
+  Value store;
+  const Value& v = Follow(arg, store);
   Called("ToIntE called on type:", v);
   const Type* t = v.type();
+  const Known& k = K();
   if (!t) return {0, Error()};
   if (IsSignedInt(t)) return {v.AsInt(), Error()};
-  if (t == types::Float64()) return {TruncateToInt64(v.AsFloat()), Error()};
-  if (t == types::Bool()) return {v.AsBool() ? 1 : 0, Error()};
-  if (t == types::String()) {
+  if (t == k.Float64) return {TruncateToInt64(v.AsFloat()), Error()};
+  if (t == k.Bool) return {v.AsBool() ? 1 : 0, Error()};
+  if (t == k.String) {
     const std::string& s = v.AsString();
     if (IsIntegerText(s)) {
       auto [n, err] = ParseInt(s, 0, 64);
@@ -138,12 +174,14 @@ Result<int64_t> ToIntE(const Value& arg) {
 }
 
 Result<double> ToFloat64E(const Value& arg) {
-  Value v = indirect(arg);
+  Value store;
+  const Value& v = Follow(arg, store);
   Called("ToFloat64E called on type:", v);
   const Type* t = v.type();
-  if (t == types::Float64() || t == types::Float32()) return {v.AsFloat(), Error()};
+  const Known& k = K();
+  if (t == k.Float64 || t == k.Float32) return {v.AsFloat(), Error()};
   if (t && IsSignedInt(t)) return {static_cast<double>(v.AsInt()), Error()};
-  if (t == types::String()) {
+  if (t == k.String) {
     const std::string& s = v.AsString();
     // Decimal notation and the words for infinity and not-a-number only.
     if (s.find_first_of("xX_") == std::string::npos) {
@@ -155,32 +193,37 @@ Result<double> ToFloat64E(const Value& arg) {
 }
 
 Result<std::string> ToStringE(const Value& arg) {
-  Value v = indirectToStringerOrError(arg);
+  Value store;
+  if (arg.kind() == Kind::kPointer) store = indirectToStringerOrError(arg);
+  const Value& v = arg.kind() == Kind::kPointer ? store : arg;
   Called("ToStringE called on type:", v);
   const Type* t = v.type();
+  const Known& k = K();
   if (!t) return {"", Error()};
-  if (t == types::String()) return {v.AsString(), Error()};
-  if (t == types::Int()) return {FormatInt(v.AsInt(), 10), Error()};
-  if (t == types::Float64()) return {FormatFloat(v.AsFloat(), 'f', -1, 64), Error()};
-  if (t == types::Bytes()) {
+  if (t == k.String) return {v.AsString(), Error()};
+  if (t == k.Int) return {FormatInt(v.AsInt(), 10), Error()};
+  if (t == k.Float64) return {FormatFloat(v.AsFloat(), 'f', -1, 64), Error()};
+  if (t == k.Bytes) {
     std::string s;
     List bytes = v.AsList();
     s.reserve(bytes.size());
     for (const Value& b : bytes) s.push_back(static_cast<char>(b.AsUint()));
     return {std::move(s), Error()};
   }
-  if (t == types::HTML() || t == types::URL()) return {v.AsString(), Error()};
+  if (t == k.HTML || t == k.URL) return {v.AsString(), Error()};
   if (auto text = CallTextMethod(v, false)) return {std::move(*text), Error()};
   if (auto text = CallTextMethod(v, true)) return {std::move(*text), Error()};
   return {"", CastError("Unable to Cast %#v to string", v)};
 }
 
 Result<Time> ToTimeE(const Value& arg) {
-  Value v = indirect(arg);
+  Value store;
+  const Value& v = Follow(arg, store);
   Called("ToTimeE called on type:", v);
   const Type* t = v.type();
-  if (t == types::Time()) return {v.AsTime(), Error()};
-  if (t == types::String()) {
+  const Known& k = K();
+  if (t == k.Time) return {v.AsTime(), Error()};
+  if (t == k.String) {
     auto [time, err] = StringToDate(v.AsString());
     if (err) return {Time(), Error("Could not parse Date/Time format: " + err.message() + "\n")};
     return {time, Error()};
@@ -189,11 +232,13 @@ Result<Time> ToTimeE(const Value& arg) {
 }
 
 Result<Duration> ToDurationE(const Value& arg) {
-  Value v = indirect(arg);
+  Value store;
+  const Value& v = Follow(arg, store);
   Called("ToDurationE called on type:", v);
   const Type* t = v.type();
-  if (t == types::Duration()) return {v.AsDuration(), Error()};
-  if (t == types::String()) {
+  const Known& k = K();
+  if (t == k.Duration) return {v.AsDuration(), Error()};
+  if (t == k.String) {
     auto [d, err] = ParseDuration(v.AsString());
     if (err) return {Duration(), err};
     return {d, Error()};

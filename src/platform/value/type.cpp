@@ -8,25 +8,6 @@
 
 namespace vorn {
 
-bool IsSignedKind(Kind k) { return k >= Kind::kInt && k <= Kind::kInt64; }
-bool IsUnsignedKind(Kind k) { return k >= Kind::kUint && k <= Kind::kUintptr; }
-bool IsIntegerKind(Kind k) { return IsSignedKind(k) || IsUnsignedKind(k); }
-bool IsFloatKind(Kind k) { return k == Kind::kFloat32 || k == Kind::kFloat64; }
-bool IsHeapKind(Kind k) {
-  switch (k) {
-    case Kind::kString:
-    case Kind::kList:
-    case Kind::kArray:
-    case Kind::kMap:
-    case Kind::kRecord:
-    case Kind::kPointer:
-    case Kind::kFunc:
-      return true;
-    default:
-      return false;
-  }
-}
-
 Type::Type(Kind kind, std::string name, bool named)
     : kind_(kind), name_(std::move(name)), named_(named) {}
 

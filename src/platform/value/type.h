@@ -53,12 +53,14 @@ enum class Kind : uint8_t {
   kFunc,
 };
 
-bool IsSignedKind(Kind k);
-bool IsUnsignedKind(Kind k);
-bool IsIntegerKind(Kind k);
-bool IsFloatKind(Kind k);
+inline bool IsSignedKind(Kind k) { return k >= Kind::kInt && k <= Kind::kInt64; }
+inline bool IsUnsignedKind(Kind k) { return k >= Kind::kUint && k <= Kind::kUintptr; }
+inline bool IsIntegerKind(Kind k) { return IsSignedKind(k) || IsUnsignedKind(k); }
+inline bool IsFloatKind(Kind k) { return k == Kind::kFloat32 || k == Kind::kFloat64; }
 // Kinds that store their payload in an Object.
-bool IsHeapKind(Kind k);
+inline bool IsHeapKind(Kind k) {
+  return k == Kind::kString || (k >= Kind::kList && k <= Kind::kPointer) || k == Kind::kFunc;
+}
 
 class Type;
 

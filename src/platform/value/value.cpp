@@ -37,38 +37,6 @@ Value::Value(const Type* t, Object* o) : type_(t), o_(o) {
   if (o_) o_->Retain();
 }
 
-Value::Value(const Value& o) : type_(o.type_), u_(o.u_) {
-  if (IsHeapKind(kind()) && o_) o_->Retain();
-}
-
-Value::Value(Value&& o) noexcept : type_(o.type_), u_(o.u_) {
-  o.type_ = nullptr;
-  o.u_ = 0;
-}
-
-Value& Value::operator=(const Value& o) {
-  if (this != &o) {
-    Value copy(o);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-Value& Value::operator=(Value&& o) noexcept {
-  if (this != &o) {
-    if (IsHeapKind(kind()) && o_) o_->Release();
-    type_ = o.type_;
-    u_ = o.u_;
-    o.type_ = nullptr;
-    o.u_ = 0;
-  }
-  return *this;
-}
-
-Value::~Value() {
-  if (IsHeapKind(kind()) && o_) o_->Release();
-}
-
 Value Value::Bool(bool b) { return OfBool(types::Bool(), b); }
 Value Value::Int(int64_t i) { return OfInt(types::Int(), i); }
 Value Value::Int64(int64_t i) { return OfInt(types::Int64(), i); }

@@ -44,11 +44,31 @@ class Map;
 class Value {
  public:
   Value() : type_(nullptr), u_(0) {}  // absent
-  Value(const Value& o);
-  Value(Value&& o) noexcept;
-  Value& operator=(const Value& o);
-  Value& operator=(Value&& o) noexcept;
-  ~Value();
+  Value(const Value& o) : type_(o.type_), u_(o.u_) {
+    if (type_ && IsHeapKind(type_->kind()) && o_) o_->Retain();
+  }
+  Value(Value&& o) noexcept : type_(o.type_), u_(o.u_) {
+    o.type_ = nullptr;
+    o.u_ = 0;
+  }
+  Value& operator=(const Value& o) {
+    if (this != &o) {
+      Value copy(o);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      Drop();
+      type_ = o.type_;
+      u_ = o.u_;
+      o.type_ = nullptr;
+      o.u_ = 0;
+    }
+    return *this;
+  }
+  ~Value() { Drop(); }
 
   // Scalars. Int is the word-size "int" of template constants and YAML.
   static Value Bool(bool b);
@@ -124,6 +144,9 @@ class Value {
   friend class List;
   friend class Map;
   Value(const Type* t, Object* o);  // takes a new reference on o
+  void Drop() {
+    if (type_ && IsHeapKind(type_->kind()) && o_) o_->Release();
+  }
 
   const Type* type_;
   union {

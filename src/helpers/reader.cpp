@@ -33,13 +33,21 @@ Result<size_t> StringReader::Read(std::span<char> buf) { return ReadFromView(dat
 
 Result<size_t> ViewReader::Read(std::span<char> buf) { return ReadFromView(data_, pos_, buf); }
 
+const Error& ErrNoProgress() {
+  static const Error err = Error::Sentinel("multiple Read calls return no data or error");
+  return err;
+}
+
 Result<int64_t> Copy(Writer& dst, Reader& src) {
   if (auto* wt = dynamic_cast<WriterTo*>(&src)) return wt->WriteTo(dst);
   std::vector<char> chunk(32 * 1024);
   int64_t written = 0;
+  int empty_reads = 0;
   for (;;) {
     auto [n, rerr] = src.Read(chunk);
+    if (n == 0 && !rerr && ++empty_reads >= kMaxEmptyReads) return {written, ErrNoProgress()};
     if (n > 0) {
+      empty_reads = 0;
       auto [w, werr] = dst.Write(std::string_view(chunk.data(), n));
       written += static_cast<int64_t>(w);
       if (werr) return {written, werr};

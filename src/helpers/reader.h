@@ -47,6 +47,12 @@ inline bool IsEOF(const Error& err) { return err.Is(ErrorCode::kEof); }
 // "short write": a writer took fewer bytes than it was given.
 const Error& ErrShortWrite();
 
+// "multiple Read calls return no data or error": a reader that keeps
+// returning nothing without reaching its end (kMaxEmptyReads times in a row)
+// is given up on rather than spun on.
+const Error& ErrNoProgress();
+inline constexpr int kMaxEmptyReads = 100;
+
 // Reads from its own copy of a text.
 class StringReader final : public Reader {
  public:

@@ -1,0 +1,18 @@
+// The table of HTML5 named character references behind HTMLUnescape
+// (generated into html_entities_data.cpp by gen_html_entities.py).
+#pragma once
+
+#include <cstddef>
+
+namespace vorn::helpers::html_internal {
+
+struct Entity {
+  const char* name;   // without "&", with its ";" when the name has one
+  const char* value;  // the characters it stands for, UTF-8
+};
+
+extern const Entity kEntities[];
+extern const size_t kEntityCount;
+extern const size_t kLongestEntityName;
+
+}  // namespace vorn::helpers::html_internal

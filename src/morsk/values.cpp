@@ -1,7 +1,5 @@
 #include "morsk/values.h"
 
-#include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "morsk/readers.h"
@@ -31,25 +29,10 @@ Error durationValue::Set(std::string_view text) {
   return err;
 }
 
-namespace {
-
-// The reader's value after a failure: 0 for text that is not a number, an
-// infinity of the sign of the text for one out of range.
-double FailedFloat(std::string_view text, const Error& err, double v) {
-  if (!err) return v;
-  if (std::isinf(v)) return v;
-  if (err.message().find("out of range") != std::string::npos) {
-    bool neg = !text.empty() && text[0] == '-';
-    return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  }
-  return 0;
-}
-
-}  // namespace
-
 Error float32Value::Set(std::string_view text) {
+  // A failed reading gives 0, or an infinity for a number out of range.
   auto [v, err] = ParseFloat(text, 32);
-  *p_ = static_cast<float>(FailedFloat(text, err, v));
+  *p_ = static_cast<float>(v);
   return err;
 }
 
@@ -57,7 +40,7 @@ std::string float32Value::String() const { return FormatFloat(*p_, 'g', -1, 32);
 
 Error float64Value::Set(std::string_view text) {
   auto [v, err] = ParseFloat(text, 64);
-  *p_ = FailedFloat(text, err, v);
+  *p_ = v;
   return err;
 }
 

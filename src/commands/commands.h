@@ -55,25 +55,25 @@ tresk::Command* genmanCmd();
 extern tresk::Command* vornCmdV;
 
 // ---- flag variables of the root (persistent unless noted) ----
-extern bool Draft;                  // buildDrafts
-extern bool Future;                 // buildFuture
-extern bool DisableRSS;             // disableRSS
-extern bool DisableSitemap;         // disableSitemap
-extern std::string Source;          // source
-extern std::string CacheDir;        // cacheDir
-extern bool IgnoreCache;            // ignoreCache
-extern std::string Destination;     // destination
-extern std::string Theme;           // theme
-extern bool Verbose;                // verbose
-extern bool UglyURLs;               // uglyURLs
-extern bool CanonifyURLs;           // canonifyURLs
-extern std::string BaseURL;         // baseURL
-extern std::string CfgFile;         // config
-extern std::string Editor;          // editor
-extern bool Logging;                // log
-extern std::string LogFile;         // logFile
-extern bool VerboseLog;             // verboseLog
-extern bool AnalysisOn;             // stepAnalysis: the step timer's switch
+extern bool Draft;               // buildDrafts
+extern bool Future;              // buildFuture
+extern bool DisableRSS;          // disableRSS
+extern bool DisableSitemap;      // disableSitemap
+extern std::string Source;       // source
+extern std::string CacheDir;     // cacheDir
+extern bool IgnoreCache;         // ignoreCache
+extern std::string Destination;  // destination
+extern std::string Theme;        // theme
+extern bool Verbose;             // verbose
+extern bool UglyURLs;            // uglyURLs
+extern bool CanonifyURLs;        // canonifyURLs
+extern std::string BaseURL;      // baseURL
+extern std::string CfgFile;      // config
+extern std::string Editor;       // editor
+extern bool Logging;             // log
+extern std::string LogFile;      // logFile
+extern bool VerboseLog;          // verboseLog
+// stepAnalysis writes the step timer's switch lapso::AnalysisOn.
 extern bool PluralizeListTitles;    // pluralizeListTitles
 extern bool PreserveTaxonomyNames;  // preserveTaxonomyNames
 extern bool BuildWatch;             // watch (local)

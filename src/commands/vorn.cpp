@@ -1,6 +1,7 @@
 // The root command: its record, its flags and the entry that runs the tree.
 #include "commands/commands.h"
 #include "helpers/general.h"
+#include "lapso/lapso.h"
 #include "platform/exit/exit.h"
 
 namespace vorn::commands {
@@ -25,7 +26,6 @@ std::string Editor;
 bool Logging = false;
 std::string LogFile;
 bool VerboseLog = false;
-bool AnalysisOn = false;
 bool PluralizeListTitles = true;
 bool PreserveTaxonomyNames = false;
 bool BuildWatch = false;
@@ -60,7 +60,7 @@ void defineRootFlags(tresk::Command* c) {
   p->BoolVar(&Logging, "log", false, "Enable Logging");
   p->StringVar(&LogFile, "logFile", "", "Log File path (if set, logging enabled automatically)");
   p->BoolVar(&VerboseLog, "verboseLog", false, "verbose logging");
-  p->BoolVar(&AnalysisOn, "stepAnalysis", false,
+  p->BoolVar(&lapso::AnalysisOn, "stepAnalysis", false,
              "display memory and timing of different steps of the program");
   p->BoolVar(&PluralizeListTitles, "pluralizeListTitles", true,
              "Pluralize titles in lists using the English plural rules");

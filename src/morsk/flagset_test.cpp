@@ -287,6 +287,15 @@ TEST(ParseTest, DeprecationWarnings) {
             "Flag --old has been deprecated, gone\n");
 }
 
+TEST(ParseDeathTest, ErrorExitEndsWithStatusTwo) {
+  EXPECT_EXIT(
+      {
+        auto set = NewFlagSet("exiting", ErrorHandling::ErrorExit);
+        (void)set->Parse({"--nosuch"});
+      },
+      ::testing::ExitedWithCode(2), "unknown flag: --nosuch\nUsage of exiting:\n");
+}
+
 TEST(CommandLineTest, ProcessWideSet) {
   EXPECT_FALSE(CommandLine().HasFlags());
   EXPECT_EQ(ErrHelp().message(), "morsk: help requested");

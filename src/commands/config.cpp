@@ -1,11 +1,18 @@
 // The config command: prints every setting.
+#include <cstdio>
+
 #include "commands/commands.h"
+#include "commands/config_startup.h"
 
 namespace vorn::commands {
 
 namespace {
 
-void printConfig(tresk::Command* cmd, const tresk::Args&) { NotAvailable(cmd); }
+void printConfig(tresk::Command*, const tresk::Args&) {
+  InitializeConfig();
+  const std::string text = SettingsText();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 }  // namespace
 

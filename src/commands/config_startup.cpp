@@ -12,6 +12,7 @@
 #include "helpers/path.h"
 #include "notewarden/notewarden.h"
 #include "ombri/ombri.h"
+#include "vornlib/sitemap.h"
 #include "platform/path/path.h"
 #include "vornfs/vornfs.h"
 
@@ -139,9 +140,10 @@ void LoadDefaultSettings() {
   taxonomies.Set("tag", Text("tags"));
   taxonomies.Set("category", Text("categories"));
   SetDefault("Taxonomies", Value(taxonomies));
-  // Permalinks (the section-to-pattern overrides), Sitemap (its record with
-  // priority -1) and Scrivane (the renderer options record) come here, in
-  // this order, with the site model's and the renderer's record types.
+  SetDefault("Permalinks", Value(Map(vornlib::PermalinkOverridesType())));
+  SetDefault("Sitemap", vornlib::NewSitemapValue());
+  // Scrivane (the renderer options record) comes here with the renderer's
+  // record type.
   SetDefault("DefaultExtension", Text("html"));
   SetDefault("PygmentsStyle", Text("monokai"));
   SetDefault("PygmentsUseClasses", Bool(false));

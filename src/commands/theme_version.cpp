@@ -4,7 +4,7 @@
 #include "commands/config_startup.h"
 #include "helpers/general.h"
 #include "helpers/path.h"
-#include "platform/codec/codec.h"
+#include "parser/parser.h"
 #include "platform/format/strconv.h"
 #include "platform/path/path.h"
 #include "vornfs/vornfs.h"
@@ -71,15 +71,8 @@ std::pair<bool, std::string> isThemeVsVornVersionMismatch() {
   if (exists_err || !exists) return {false, ""};
   auto [content, read_err] = ReadAll(*fs, file);
   if (read_err) return {false, ""};
-  // Front-matter delimiters are allowed around the descriptor.
-  std::string toml;
-  for (size_t at = 0;;) {
-    const size_t next = content.find("+++", at);
-    toml.append(content, at, next == std::string::npos ? std::string::npos : next - at);
-    if (next == std::string::npos) break;
-    at = next + 3;
-  }
-  auto [meta, parse_err] = DecodeTOML(toml);
+  // The descriptor is read like TOML front matter ("+++" lines allowed).
+  auto [meta, parse_err] = parser::HandleTOMLMetaData(content);
   if (parse_err) return {false, ""};
 
   // The version may be written as a number or as a text; it is compared

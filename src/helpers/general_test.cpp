@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "notewarden/notewarden.h"
 
@@ -137,6 +138,22 @@ TEST(DistinctErrorLogTest, LogsEachMessageOnce) {
   EXPECT_NE(text.find("ERROR: "), std::string::npos);
   EXPECT_NE(text.find("failed x\n"), std::string::npos);
   EXPECT_NE(text.find("failed y\n"), std::string::npos);
+}
+
+TEST(DistinctErrorLogTest, ConcurrentTasksLogOnce) {
+  auto out = std::make_shared<notewarden::BufferWriter>();
+  notewarden::SetOutHandle(out);
+  DistinctErrorLogger log;
+  std::vector<std::thread> tasks;
+  for (int t = 0; t < 8; ++t) {
+    tasks.emplace_back([&log] {
+      for (int i = 0; i < 200; ++i) log.Printf("same message %d", i % 3);
+    });
+  }
+  for (std::thread& t : tasks) t.join();
+  notewarden::SetOutHandle(nullptr);
+  std::string text = out->str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
 
 TEST(FindAvailablePortTest, GivesAPort) {

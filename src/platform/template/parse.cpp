@@ -73,7 +73,7 @@ class Parser {
       }
       std::unique_ptr<Node> n = TextOrAction();
       if (n->type == NodeType::kEnd || n->type == NodeType::kElse) {
-        Errorf("unexpected " + n->String());
+        FailNode("unexpected ", *n);
       }
       root->nodes.push_back(std::move(n));
     }
@@ -101,12 +101,35 @@ class Parser {
     return Peek();
   }
 
-  [[noreturn]] void Errorf(const std::string& message) {
+  // Errors are built out of line, so that the recursive parsing functions
+  // keep small stack frames.
+  [[noreturn, gnu::noinline]] void Fail(std::string_view a, std::string_view b = {},
+                                        std::string_view c = {}, std::string_view d = {}) {
     int line = items_.empty() ? 1 : items_[std::min(seen_, items_.size() - 1)].line;
-    throw ParseError{"template: " + src_->parse_name + ":" + std::to_string(line) + ": " + message};
+    std::string message = "template: " + src_->parse_name + ":" + std::to_string(line) + ": ";
+    message.append(a).append(b).append(c).append(d);
+    throw ParseError{std::move(message)};
+  }
+  [[noreturn, gnu::noinline]] void FailItem(std::string_view a, const Item& item,
+                                            std::string_view c = {}, std::string_view d = {}) {
+    Fail(a, item.Describe(), c, d);
+  }
+  [[noreturn, gnu::noinline]] void FailNode(std::string_view a, const Node& n,
+                                            std::string_view c = {}, std::string_view d = {}) {
+    Fail(a, n.String(), c, d);
+  }
+  [[noreturn, gnu::noinline]] void FailQuoted(std::string_view a, std::string_view text,
+                                              std::string_view c = {}) {
+    Fail(a, Quote(text), c);
   }
   [[noreturn]] void Unexpected(const Item& item, std::string_view context) {
-    Errorf("unexpected " + item.Describe() + " in " + std::string(context));
+    FailItem("unexpected ", item, " in ", context);
+  }
+  [[noreturn, gnu::noinline]] void FailQuotedNode(std::string_view a, const Node& n) {
+    Fail(a, Quote(n.String()));
+  }
+  [[noreturn, gnu::noinline]] void FailStage(size_t stage) {
+    Fail("non executable command in pipeline stage ", std::to_string(stage));
   }
   const Item& Expect(ItemType t, std::string_view context) {
     const Item& item = NextNonSpace();
@@ -115,7 +138,7 @@ class Parser {
   }
 
   void Enter() {
-    if (++depth_ > kMaxParseDepth) Errorf("max expression depth exceeded");
+    if (++depth_ > kMaxParseDepth) Fail("max expression depth exceeded");
   }
   void Leave() { --depth_; }
 
@@ -128,7 +151,7 @@ class Parser {
         return;
       }
       if (!tree->IsEmpty()) {
-        Errorf("template: multiple definition of template " + Quote(tree->name()));
+        FailQuoted("template: multiple definition of template ", tree->name());
       }
       return;
     }
@@ -154,7 +177,7 @@ class Parser {
   }
 
   [[noreturn]] void Unexpected(const std::unique_ptr<Node>& n, std::string_view context) {
-    Errorf("unexpected " + n->String() + " in " + std::string(context));
+    FailNode("unexpected ", *n, " in ", context);
   }
 
   // A list of nodes up to the {{end}} or {{else}} that closes it.
@@ -167,7 +190,7 @@ class Parser {
       }
       list->nodes.push_back(std::move(n));
     }
-    Errorf("unexpected EOF");
+    Fail("unexpected EOF");
   }
 
   std::unique_ptr<Node> TextOrAction() {
@@ -230,7 +253,7 @@ class Parser {
         vars_.emplace_back(v.val);
         if (comma) {
           if (context == "range" && decl.size() < 2) continue;
-          Errorf("too many declarations in " + std::string(context));
+          Fail("too many declarations in ", context);
         }
       } else {
         next_ = mark;  // the variable is an operand
@@ -244,7 +267,7 @@ class Parser {
       switch (token.type) {
         case ItemType::kRightDelim:
         case ItemType::kRightParen:
-          if (pipe->cmds.empty()) Errorf("missing value for " + std::string(context));
+          if (pipe->cmds.empty()) Fail("missing value for ", context);
           if (token.type == ItemType::kRightParen) Backup();
           CheckPipeline(*pipe);
           return pipe;
@@ -280,7 +303,7 @@ class Parser {
         case NodeType::kNil:
         case NodeType::kNumber:
         case NodeType::kString:
-          Errorf("non executable command in pipeline stage " + std::to_string(i + 1));
+          FailStage(i + 1);
         default:
           break;
       }
@@ -298,7 +321,7 @@ class Parser {
         case ItemType::kSpace:
           continue;
         case ItemType::kError:
-          Errorf(token.message);
+          Fail(token.message);
         case ItemType::kRightDelim:
         case ItemType::kRightParen:
           Backup();
@@ -306,11 +329,11 @@ class Parser {
         case ItemType::kPipe:
           break;
         default:
-          Errorf("unexpected " + token.Describe() + " in operand");
+          FailItem("unexpected ", token, " in operand");
       }
       break;
     }
-    if (cmd->args.empty()) Errorf("empty command");
+    if (cmd->args.empty()) Fail("empty command");
     return cmd;
   }
 
@@ -326,7 +349,8 @@ class Parser {
           while (Peek().type == ItemType::kField) chain->Add(Next().val);
           std::vector<std::string> ident = f->ident;
           for (auto& id : chain->field) ident.push_back(std::move(id));
-          return std::make_unique<FieldNode>(f->pos, src_, std::move(ident));
+          // The merged node starts where the added fields do.
+          return std::make_unique<FieldNode>(pos, src_, std::move(ident));
         }
         case NodeType::kVariable: {
           auto* v = static_cast<VariableNode*>(node.get());
@@ -334,14 +358,14 @@ class Parser {
           while (Peek().type == ItemType::kField) chain->Add(Next().val);
           std::vector<std::string> ident = v->ident;
           for (auto& id : chain->field) ident.push_back(std::move(id));
-          return std::make_unique<VariableNode>(v->pos, src_, std::move(ident));
+          return std::make_unique<VariableNode>(pos, src_, std::move(ident));
         }
         case NodeType::kBool:
         case NodeType::kString:
         case NodeType::kNumber:
         case NodeType::kNil:
         case NodeType::kDot:
-          Errorf("unexpected . after term " + Quote(node->String()));
+          FailQuotedNode("unexpected . after term ", *node);
         default: {
           auto chain = std::make_unique<ChainNode>(pos, src_, std::move(node));
           while (Peek().type == ItemType::kField) chain->Add(Next().val);
@@ -357,10 +381,10 @@ class Parser {
     const Item& token = NextNonSpace();
     switch (token.type) {
       case ItemType::kError:
-        Errorf(token.message);
+        Fail(token.message);
       case ItemType::kIdentifier:
         if (!has_function_ || !has_function_(token.val)) {
-          Errorf("function " + Quote(token.val) + " not defined");
+          FailQuoted("function ", token.val, " not defined");
         }
         return std::make_unique<IdentifierNode>(token.pos, src_, std::string(token.val));
       case ItemType::kDot:
@@ -383,7 +407,7 @@ class Parser {
         std::unique_ptr<PipeNode> pipe = Pipeline("parenthesized pipeline");
         const Item& close = Next();
         if (close.type != ItemType::kRightParen) {
-          Errorf("unclosed right paren: unexpected " + close.Describe());
+          FailItem("unclosed right paren: unexpected ", close);
         }
         Leave();
         return pipe;
@@ -401,29 +425,29 @@ class Parser {
     return nullptr;
   }
 
-  std::unique_ptr<Node> UseVar(const Item& token) {
+  [[gnu::noinline]] std::unique_ptr<Node> UseVar(const Item& token) {
     std::string name(token.val);
     for (const auto& v : vars_) {
       if (v == name) {
         return std::make_unique<VariableNode>(token.pos, src_, std::vector<std::string>{name});
       }
     }
-    Errorf("undefined variable " + Quote(name));
+    FailQuoted("undefined variable ", name);
   }
 
-  std::string Unquoted(const Item& token) {
+  [[gnu::noinline]] std::string Unquoted(const Item& token) {
     auto [s, err] = Unquote(token.val);
-    if (err) Errorf(err.message());
+    if (err) Fail(err.message());
     return s;
   }
 
-  std::unique_ptr<Node> Number(const Item& token) {
+  [[gnu::noinline]] std::unique_ptr<Node> Number(const Item& token) {
     std::string text(token.val);
     auto n = std::make_unique<NumberNode>(token.pos, src_, text);
     if (token.type == ItemType::kCharConstant) {
       auto [ch, err] = UnquoteChar(token.val.substr(1), '\'');
-      if (err) Errorf(err.message());
-      if (ch.tail != "'") Errorf("malformed character constant: " + text);
+      if (err) Fail(err.message());
+      if (ch.tail != "'") Fail("malformed character constant: ", text);
       n->is_int = n->is_uint = n->is_float = true;
       n->int64 = static_cast<int64_t>(ch.value);
       n->uint64 = static_cast<uint64_t>(ch.value);
@@ -437,17 +461,17 @@ class Parser {
           break;
         }
       }
-      if (split == std::string::npos) Errorf("illegal number syntax: " + Quote(text));
+      if (split == std::string::npos) FailQuoted("illegal number syntax: ", text);
       auto [re, err1] = ParseFloat(std::string_view(text).substr(0, split), 64);
       auto [im, err2] =
           ParseFloat(std::string_view(text).substr(split, text.size() - split - 1), 64);
-      if (err1 || err2) Errorf("illegal number syntax: " + Quote(text));
+      if (err1 || err2) FailQuoted("illegal number syntax: ", text);
       n->is_complex = true;
       n->real = re;
       n->imag = im;
       SimplifyComplex(*n);
     } else if (!ParseReal(*n, text)) {
-      Errorf("illegal number syntax: " + Quote(text));
+      FailQuoted("illegal number syntax: ", text);
     }
     SetIdeal(*n);
     return n;
@@ -486,7 +510,7 @@ class Parser {
     } else if (!IsBadOctal(text) && !IsHexConstant(text)) {
       auto [f, ferr] = ParseFloat(text, 64);
       if (!ferr) {
-        if (!HasAny(text, ".eE")) Errorf("integer overflow: " + Quote(text));
+        if (!HasAny(text, ".eE")) FailQuoted("integer overflow: ", text);
         n.is_float = true;
         n.float64 = f;
         if (FitsInt64(f)) {
@@ -543,7 +567,7 @@ class Parser {
         else_list->nodes.push_back(Control(NodeType::kIf, true, "if"));
       } else {
         auto [elist, enext] = ItemList();
-        if (enext->type != NodeType::kEnd) Errorf("expected end; found " + enext->String());
+        if (enext->type != NodeType::kEnd) FailNode("expected end; found ", *enext);
         else_list = std::move(elist);
       }
     }

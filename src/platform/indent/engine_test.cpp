@@ -1,12 +1,16 @@
-// The compiled texts read by the template engine's parser: they parse, they
-// define the templates they should, and the parser's line numbers point at
-// the source lines.
+// The compiled texts read by the template engine: they parse, they define
+// the templates they should, the parser's line numbers point at the source
+// lines, and they run with functions, {{ template }} calls and slots.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "platform/indent/indent.h"
 #include "platform/template/parse.h"
+#include "platform/template/template.h"
+#include "platform/value/record.h"
+#include "platform/value/value.h"
 
 namespace vorn::indent {
 namespace {
@@ -93,6 +97,65 @@ TEST(Engine, VeskBaseLinesFollowTheInnerFile) {
   auto [trees, perr] = tmpl::Parse("s.html", text, "", "", KnownFunction);
   ASSERT_TRUE(perr);
   EXPECT_EQ(perr.message(), "template: s.html:5: function \"nope\" not defined");
+}
+
+Value PageData() {
+  Map page(types::MapStringAny());
+  page.Set("Title", Value::String("Home"));
+  List pages(types::ListOfAny(), {Value::String("a"), Value::String("b")});
+  page.Set("Pages", Value(pages));
+  return Value(page);
+}
+
+std::string ExecName(const tmpl::Template& set, std::string_view name, const Value& data) {
+  std::string out;
+  Error err = set.ExecuteTemplate(out, name, data);
+  return err ? "ERROR: " + err.message() : out;
+}
+
+TEST(Engine, Executes) {
+  tmpl::Template set = tmpl::Template::New("");
+  ASSERT_FALSE(set.Funcs({{"shout", MakeFunc("shout", [](std::string s) {
+                             for (char& c : s) c = static_cast<char>(std::toupper(c));
+                             return s;
+                           })}}));
+  const char* src =
+      "h1 {{ shout .Title }}\n"
+      "ul\n"
+      "  {{ range $i, $p := .Pages }}\n"
+      "    li(class=\"{{ if eq $i 0 }}first{{ end }}\") {{ $p }}\n"
+      "  {{ else }}\n"
+      "    li none\n"
+      "{{ template \"foot\" .Title }}\n"
+      "{{ define \"foot\" }}\n"
+      "  footer {{ . }}\n";
+  auto [text, err] = CompileZyrn(src, "index.zyrn");
+  ASSERT_FALSE(err) << err.message();
+  ASSERT_FALSE(set.NewAssociated("index.html").Parse(text));
+  EXPECT_EQ(ExecName(set, "index.html", PageData()),
+            "<h1>HOME</h1>\n<ul>\n\n<li class=\"first\">a</li>\n\n<li class=\"\">b</li>\n</ul>\n"
+            "\n<footer>Home</footer>\n\n");
+}
+
+TEST(Engine, VeskLayoutsShareABase) {
+  // Two layouts over one base in one name space: each keeps its own slots.
+  const char* base =
+      "html\n  body\n    = yield\n      | empty\n    = yield side\n      | no side\n";
+  tmpl::Template set = tmpl::Template::New("");
+  auto add = [&](std::string_view name, std::string_view inner) {
+    auto [text, err] = CompileVesk({"baseof.vesk", base}, {"x.vesk", inner}, name);
+    ASSERT_FALSE(err) << err.message();
+    ASSERT_FALSE(set.NewAssociated(std::string(name)).Parse(text));
+  };
+  add("post/single.html", "= content\n  h1 {{ .Title }}\n");
+  add("_default/list.html",
+      "= content\n  ul\n    {{ range .Pages }}\n      li {{ . }}\n"
+      "= content side\n  aside list\n");
+  EXPECT_EQ(ExecName(set, "post/single.html", PageData()),
+            "<html>\n<body>\n\n<h1>Home</h1>\n\n\nno side</body></html>\n");
+  EXPECT_EQ(ExecName(set, "_default/list.html", PageData()),
+            "<html>\n<body>\n\n<ul>\n\n<li>a</li>\n<li>b</li></ul>\n\n\n<aside>list</aside>\n"
+            "</body></html>\n");
 }
 
 }  // namespace

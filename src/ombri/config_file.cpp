@@ -14,6 +14,7 @@
 #include "ombri/internal.h"
 #include "ombri/ombri.h"
 #include "platform/codec/codec.h"
+#include "platform/osfile/osfile.h"
 #include "platform/path/path.h"
 #include "tolv/tolv.h"
 
@@ -62,25 +63,6 @@ bool Exists(const std::string& p) {
   return stat(p.c_str(), &st) == 0;
 }
 
-Result<std::string> ReadWholeFile(const std::string& p) {
-  int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {"", Error::FromErrno(errno, "open", p)};
-  std::string data;
-  char buf[64 * 1024];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Error err = Error::FromErrno(errno, "read", p);
-      close(fd);
-      return {"", err};
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return {std::move(data), Error()};
-}
 
 bool IsSupported(const std::string& ext) {
   return std::find(SupportedExts.begin(), SupportedExts.end(), ext) != SupportedExts.end();
@@ -203,7 +185,7 @@ Error Ombri::ReadInConfig() {
   INFO.Println("Attempting to read in config file");
   const std::string type = getConfigType();
   if (!IsSupported(type)) return UnsupportedConfigError(getConfigType());
-  auto [content, err] = ReadWholeFile(getConfigFile());
+  auto [content, err] = ReadFile(getConfigFile());
   if (err) return err;
   return readInto(content, type);
 }

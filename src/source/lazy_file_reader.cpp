@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/format/strconv.h"
+#include "platform/osfile/osfile.h"
 
 namespace vorn::source {
 
@@ -41,21 +42,6 @@ Result<size_t> ReadSome(int fd, char* buf, size_t n, const std::string& name) {
   }
 }
 
-Result<std::string> ReadWholeFile(const std::string& name) {
-  int raw = -1;
-  if (Error err = OpenFile(name, &raw)) return {"", err};
-  Fd fd{raw};
-  std::string data;
-  std::vector<char> chunk(kChunk);
-  for (;;) {
-    auto [n, err] = ReadSome(fd.fd, chunk.data(), chunk.size(), name);
-    if (err) return {"", err};
-    if (n == 0) break;
-    data.append(chunk.data(), n);
-  }
-  return {data, Error()};
-}
-
 Result<int64_t> FileSize(int fd, const std::string& name) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return {0, Error::FromErrno(errno, "stat", name)};
@@ -78,7 +64,7 @@ Result<std::unique_ptr<LazyFileReader>> NewLazyFileReader(std::string_view filen
 
 Result<size_t> LazyFileReader::Read(std::span<char> buf) {
   if (!contents_) {
-    auto [data, err] = ReadWholeFile(filename_);
+    auto [data, err] = ReadFile(filename_);
     if (err) {
       return {0,
               Error::Wrap("failed to read content from " + filename_ + ": " + err.message(), err)};

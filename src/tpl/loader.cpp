@@ -147,7 +147,7 @@ void HTMLTemplateSet::loadTemplates(std::string_view abs_path, std::string_view 
         folders.push_back(std::move(p));
         continue;
       }
-      loadFile(root, prefix, p);
+      loadFile(root, prefix, p, S_ISREG(st.st_mode));
     }
     // The stack takes the folders in reverse, so the first comes off first.
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) stack.push_back(std::move(*it));
@@ -155,9 +155,14 @@ void HTMLTemplateSet::loadTemplates(std::string_view abs_path, std::string_view 
 }
 
 void HTMLTemplateSet::loadFile(std::string_view abs_path, std::string_view prefix,
-                               const std::string& p) {
+                               const std::string& p, bool regular) {
   std::string base_name = path::Base(p);
   if (base_name[0] == '.' || EndsWith(p, "~") || EndsWith(p, "baseof.vesk")) return;
+  if (!regular) {
+    // Opening a pipe would wait for a writer; a socket cannot be read.
+    notewarden::ERROR.Printf("Not a regular file, skipping layout '%s'", p);
+    return;
+  }
 
   std::string name = GenerateTemplateNameFrom(abs_path, p);
   if (!prefix.empty()) {

@@ -118,7 +118,8 @@ class HTMLTemplateSet final : public Template {
 
  private:
   void loadTemplates(std::string_view abs_path, std::string_view prefix);
-  void loadFile(std::string_view abs_path, std::string_view prefix, const std::string& path);
+  void loadFile(std::string_view abs_path, std::string_view prefix, const std::string& path,
+                bool regular);
   Error addTemplate(std::string_view name, std::string_view tpl, std::string_view path);
   void Record(std::string_view name, const Error& err);
 

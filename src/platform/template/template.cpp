@@ -230,11 +230,15 @@ Error Template::ExecuteTemplate(std::string& out, std::string_view name, const V
   return t.Execute(out, data);
 }
 
-Template Template::Clone() const {
+Template Template::Clone(TreeCopy copy) const {
   auto ns = std::make_shared<NameSpace>();
   auto self = std::make_shared<Record>();
   std::shared_lock lock(ns_->mu);
+  auto copy_tree = [copy](std::shared_ptr<Tree>& t) {
+    if (copy == TreeCopy::kCopy && t) t = t->Copy(t->name());
+  };
   *self = *rec_;
+  copy_tree(self->tree);
   ns->funcs = ns_->funcs;
   ns->missing_key = ns_->missing_key;
   for (const auto& [name, rec] : ns_->tmpl) {
@@ -242,7 +246,9 @@ Template Template::Clone() const {
       ns->tmpl[name] = self;
       continue;
     }
-    ns->tmpl[name] = std::make_shared<Record>(*rec);
+    auto r = std::make_shared<Record>(*rec);
+    copy_tree(r->tree);
+    ns->tmpl[name] = std::move(r);
   }
   return Template(std::move(self), std::move(ns));
 }

@@ -95,8 +95,9 @@ class Template {
   Error ExecuteTemplate(std::string& out, std::string_view name, const Value& data) const;
 
   // A new name space with copies of the records and the function table;
-  // trees are shared.
-  Template Clone() const;
+  // trees are shared, or copied with kCopy.
+  enum class TreeCopy { kShare, kCopy };
+  Template Clone(TreeCopy copy = TreeCopy::kShare) const;
 
   // What an execution of this name space reads: the function table, the
   // missingkey option, and a resolver of {{template}} calls.

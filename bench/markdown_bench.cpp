@@ -1,6 +1,8 @@
-// Markdown rendering over a corpus of generated pages: our renderer (header
-// identifiers, table of contents and typography on, as pages are rendered)
-// beside cmark-gfm's own HTML renderer over the same parse options.
+// Markdown rendering over a corpus of generated pages: pages rendered as the
+// build renders them (RenderBytesWithTOC: header identifiers, table of
+// contents and typography on), the Markdown layer alone with the same
+// options, and, side by side, cmark-gfm's own HTML renderer over the same
+// parse options.
 //
 // The corpus folder is $VORN_MARKDOWN_CORPUS, else the one the build
 // generates with gen_markdown_corpus.py. On a busy machine compare the
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/content_renderer.h"
 #include "platform/markdown/markdown.h"
 
 #ifndef VORN_MARKDOWN_CORPUS
@@ -98,5 +101,21 @@ void BM_VornMarkdown(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * CorpusBytes());
 }
 BENCHMARK(BM_VornMarkdown)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+
+void BM_RenderBytesWithTOC(benchmark::State& state) {
+  for (auto _ : state) {
+    int n = 0;
+    for (const std::string& page : Corpus()) {
+      vorn::helpers::RenderingContext ctx;
+      ctx.Content = page;
+      ctx.PageFmt = "markdown";
+      ctx.DocumentID = "page" + std::to_string(n++);
+      std::string html = vorn::helpers::RenderBytesWithTOC(ctx);
+      benchmark::DoNotOptimize(html.data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * CorpusBytes());
+}
+BENCHMARK(BM_RenderBytesWithTOC)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 }  // namespace

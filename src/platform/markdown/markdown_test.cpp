@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorn::markdown {
@@ -295,6 +296,30 @@ TEST(Markdown, HostileInput) {
     std::string html = ToHtml(s, o);
     EXPECT_FALSE(html.empty());
   }
+}
+
+TEST(Markdown, ConcurrentRenders) {
+  // Each thread renders with its own arena; results match one thread's.
+  std::vector<std::string> inputs = {"# A\n\nText *b* [^1]\n\n[^1]: n\n",
+                                     "Term\n: def\n\n| a |\n|---|\n| 1 |\n", "Steps:\n- a\n- b\n",
+                                     std::string(3000, 'x') + "\n\n```go\ncode\n```\n"};
+  Options o;
+  o.flags |= kHtmlToc | kHtmlSmartypants;
+  std::vector<std::string> want;
+  for (const std::string& in : inputs) want.push_back(ToHtml(in, o));
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+          if (ToHtml(inputs[i], o) != want[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
 
 }  // namespace

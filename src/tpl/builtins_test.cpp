@@ -2,6 +2,8 @@
 // for the site model's records: nodes and pages, the site, authors,
 // taxonomies, pagers and shortcode data.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -304,13 +306,62 @@ TEST_F(BuiltinsTest, SimpleShortcodes) {
        "src=\"//speakerdeck.com/assets/embed.js\"></script>"},
       {"gist", Positional({"user", "123"}),
        "<script src=\"//gist.github.com/user/123.js\"></script>"},
-      {"highlight", Positional({"go"}, "a &lt; b"), "a < b"},
-      {"highlight", Positional({"go", "linenos=table", "x"}, "x"), "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Exec("_internal/shortcodes/" + std::string(c.name) + ".html", c.data), c.want);
   }
+}
+
+// A stand-in highlighter on a private search path: it shows its arguments
+// and the code it was given.
+class HighlightTest : public BuiltinsTest {
+ protected:
+  void SetUp() override {
+    BuiltinsTest::SetUp();
+    char pattern[] = "/tmp/vorn-tpl-highlight-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::create_directories(dir_ + "/bin");
+    std::string prog = dir_ + "/bin/pygmentize";
+    std::ofstream(prog)
+        << "#!/bin/sh\necho \"[$*]\"\nwhile read -r line; do echo \"$line\"; done\n";
+    chmod(prog.c_str(), 0755);
+    const char* path = getenv("PATH");
+    saved_path_ = path ? path : "";
+    setenv("PATH", (dir_ + "/bin").c_str(), 1);
+    ombri::Set("CacheDir", Value::String(dir_ + "/"));
+  }
+  void TearDown() override {
+    setenv("PATH", saved_path_.c_str(), 1);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_, saved_path_;
+};
+
+TEST_F(HighlightTest, TheShortcodePassesItsOptionsOnlyWithTwoParameters) {
+  std::string two = Exec("_internal/shortcodes/highlight.html",
+                         Positional({"go", "linenos=table"}, "a &lt; b\n"));
+  EXPECT_TRUE(Contains(two, "-lgo -fhtml -O")) << two;
+  EXPECT_TRUE(Contains(two, "linenos=table")) << two;
+  EXPECT_TRUE(Contains(two, "a < b")) << two;  // decoded before highlighting
+
+  std::string three =
+      Exec("_internal/shortcodes/highlight.html", Positional({"go", "linenos=table", "x"}, "x\n"));
+  EXPECT_TRUE(Contains(three, "-lgo -fhtml -O")) << three;
+  EXPECT_FALSE(Contains(three, "linenos")) << three;
+}
+
+TEST_F(HighlightTest, TheFunctionTakesAnyTextKind) {
+  Map d(types::MapStringAny());
+  d.Set("code", Html("if a &amp;&amp; b\n"));
+  d.Set("number", Value::Int(3));
+  std::string out;
+  ASSERT_FALSE(T()->AddTemplate(
+      "h.html", "{{ highlight .code \"sh\" \"\" }}|{{ highlight .number \"sh\" \"\" }}"));
+  ASSERT_FALSE(T()->ExecuteTemplate(out, "h.html", Value(d)));
+  EXPECT_TRUE(Contains(out, "if a && b")) << out;
+  EXPECT_TRUE(Contains(out, "-lsh -fhtml")) << out;
+  EXPECT_EQ(Count(out, "-lsh"), 2u) << out;
 }
 
 TEST_F(BuiltinsTest, RefShortcodes) {
@@ -598,7 +649,8 @@ TEST_F(HeadTest, OpenGraphOfAPage) {
   EXPECT_EQ(Count(og, "og:image"), 6u) << og;
   EXPECT_TRUE(Contains(og, "<meta property=\"og:image\" content=\"http://example.org/1.png\" />"))
       << og;
-  EXPECT_TRUE(Contains(og, "og:updated_time\" content=\"2015-11-08T10:20:30+01:00\"")) << og;
+  // The escaper writes the "+" of an attribute value as a character reference.
+  EXPECT_TRUE(Contains(og, "og:updated_time\" content=\"2015-11-08T10:20:30&#43;01:00\"")) << og;
   EXPECT_TRUE(Contains(og, "og:audio\" content=\"/a.mp3\"")) << og;
   EXPECT_TRUE(Contains(og, "og:locale\" content=\"en_US\"")) << og;
   EXPECT_TRUE(Contains(og, "og:site_name\" content=\"My Site\"")) << og;
@@ -610,9 +662,10 @@ TEST_F(HeadTest, OpenGraphOfAPage) {
       << og;
   EXPECT_TRUE(Contains(og, "article:publisher\" content=\"https://www.facebook.com/site.fb\""))
       << og;
-  EXPECT_TRUE(Contains(og, "article:published_time\" content=\"2015-11-07 09:00:00 +0100 CET\""))
+  EXPECT_TRUE(
+      Contains(og, "article:published_time\" content=\"2015-11-07 09:00:00 &#43;0100 CET\""))
       << og;
-  EXPECT_TRUE(Contains(og, "article:modified_time\" content=\"2015-11-08 10:20:30 +0100 CET\""))
+  EXPECT_TRUE(Contains(og, "article:modified_time\" content=\"2015-11-08 10:20:30 &#43;0100 CET\""))
       << og;
   EXPECT_TRUE(Contains(og, "article:section\" content=\"blog\"")) << og;
   EXPECT_EQ(Count(og, "article:tag"), 6u) << og;
@@ -676,9 +729,11 @@ TEST_F(HeadTest, GoogleNewsAndSchema) {
       << schema;
   EXPECT_TRUE(Contains(schema, "itemprop=\"name\" content=\"post\"")) << schema;
   EXPECT_TRUE(Contains(schema, "itemprop=\"description\" content=\"the summary\"")) << schema;
-  EXPECT_TRUE(Contains(schema, "itemprop=\"datePublished\" content=\"2015-11-07T09:00:00+01:00\""))
+  EXPECT_TRUE(
+      Contains(schema, "itemprop=\"datePublished\" content=\"2015-11-07T09:00:00&#43;01:00\""))
       << schema;
-  EXPECT_TRUE(Contains(schema, "itemprop=\"dateModified\" content=\"2015-11-08T10:20:30+01:00\""))
+  EXPECT_TRUE(
+      Contains(schema, "itemprop=\"dateModified\" content=\"2015-11-08T10:20:30&#43;01:00\""))
       << schema;
   EXPECT_TRUE(Contains(schema, "itemprop=\"wordCount\" content=\"42\"")) << schema;
   EXPECT_EQ(Count(schema, "itemprop=\"image\""), 6u) << schema;
@@ -695,9 +750,10 @@ TEST_F(HeadTest, DisqusAndAnalytics) {
   std::string d = Exec("_internal/disqus.html", RecordPtr(page));
   EXPECT_TRUE(Contains(d, "<div id=\"disqus_thread\"></div>")) << d;
   EXPECT_TRUE(Contains(d, "var disqus_shortname = 'short';")) << d;
-  EXPECT_TRUE(Contains(d, "var disqus_identifier = 'http://example.org/p/';")) << d;
+  // Values in script strings are escaped for them.
+  EXPECT_TRUE(Contains(d, "var disqus_identifier = 'http:\\/\\/example.org\\/p\\/';")) << d;
   EXPECT_TRUE(Contains(d, "var disqus_title = 'p';")) << d;
-  EXPECT_TRUE(Contains(d, "var disqus_url = 'http://example.org/p/';")) << d;
+  EXPECT_TRUE(Contains(d, "var disqus_url = 'http:\\/\\/example.org\\/p\\/';")) << d;
   EXPECT_TRUE(Contains(d, "'.disqus.com/embed.js'")) << d;
 
   page->Params.AsMap().Set("disqus_identifier", Value::String("id-1"));
@@ -706,7 +762,7 @@ TEST_F(HeadTest, DisqusAndAnalytics) {
   d = Exec("_internal/disqus.html", RecordPtr(page));
   EXPECT_TRUE(Contains(d, "var disqus_identifier = 'id-1';")) << d;
   EXPECT_TRUE(Contains(d, "var disqus_title = 'Own';")) << d;
-  EXPECT_TRUE(Contains(d, "var disqus_url = 'http://x.org/?a=1&amp;b=2';")) << d;
+  EXPECT_TRUE(Contains(d, "var disqus_url = 'http:\\/\\/x.org\\/?a=1\\x26amp;b=2';")) << d;
 
   std::string ga = Exec("_internal/google_analytics.html", RecordPtr(page));
   EXPECT_TRUE(Contains(ga, "ga('create', 'UA-1', 'auto');")) << ga;

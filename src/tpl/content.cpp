@@ -1,6 +1,8 @@
 // markdownify and highlight: the content renderer and the code highlighter
 // as template functions.
+#include "helpers/content_renderer.h"
 #include "helpers/html.h"
+#include "helpers/pygments.h"
 #include "tpl/funcs.h"
 
 namespace vorn::tpl {
@@ -13,8 +15,10 @@ constexpr std::string_view markdownTrimSuffix = "</p>\n";
 }  // namespace
 
 Value Markdownify(std::string_view text) {
-  // PENDING: render through the content renderer once it lands.
-  std::string html(text);
+  helpers::RenderingContext ctx;
+  ctx.Content = std::string(text);
+  ctx.PageFmt = "markdown";
+  std::string html = helpers::RenderBytes(ctx);
   std::string_view h(html);
   if (h.substr(0, markdownTrimPrefix.size()) == markdownTrimPrefix) {
     h.remove_prefix(markdownTrimPrefix.size());
@@ -27,11 +31,8 @@ Value Markdownify(std::string_view text) {
 }
 
 Value Highlight(const Value& in, std::string_view lang, std::string_view opts) {
-  (void)lang;
-  (void)opts;
   std::string code = in.kind() == Kind::kString ? helpers::HTMLUnescape(in.AsString()) : "";
-  // PENDING: the outside highlighter once it lands.
-  return Value::OfString(types::HTML(), code);
+  return Value::OfString(types::HTML(), helpers::Highlight(code, lang, opts));
 }
 
 }  // namespace vorn::tpl

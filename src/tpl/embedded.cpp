@@ -73,7 +73,9 @@ constexpr std::string_view kGist =
 constexpr std::string_view kTweet =
     R"({{ (getJSON "https://api.twitter.com/1/statuses/oembed.json?id=" (index .Params 0)).html | safeHTML }})";
 
-// The feed date: RFC 1123 with a numeric zone.
+// The feed date: RFC 1123 with a numeric zone. Dates in the text of the
+// feed and the sitemap are marked safe, so the sign of the offset stays a
+// "+" there instead of a character reference.
 #define VORN_FEED_DATE "\"Mon, 02 Jan 2006 15:04:05 -0700\""
 // The ISO 8601 form.
 #define VORN_ISO_DATE "\"2006-01-02T15:04:05-07:00\""
@@ -97,14 +99,14 @@ std::string RSS() {
     <copyright>{{ . }}</copyright>
     {{- end }}
     {{- if not .Date.IsZero }}
-    <lastBuildDate>{{ .Date.Format )" VORN_FEED_DATE R"( }}</lastBuildDate>
+    <lastBuildDate>{{ .Date.Format )" VORN_FEED_DATE R"( | safeHTML }}</lastBuildDate>
     {{- end }}
     <atom:link href="{{ .URL }}" rel="self" type="application/rss+xml" />
     {{- range first 15 .Data.Pages }}
     <item>
       <title>{{ .Title }}</title>
       <link>{{ .Permalink }}</link>
-      <pubDate>{{ .Date.Format )" VORN_FEED_DATE R"( }}</pubDate>
+      <pubDate>{{ .Date.Format )" VORN_FEED_DATE R"( | safeHTML }}</pubDate>
       {{- with .Site.Author.email }}
       <author>{{ . }}{{ with $.Site.Author.name }} ({{ . }}){{ end }}</author>
       {{- end }}
@@ -122,7 +124,7 @@ constexpr std::string_view kSitemap =
   <url>
     <loc>{{ .Permalink }}</loc>
     {{- if not .Lastmod.IsZero }}
-    <lastmod>{{ .Lastmod.Format )" VORN_ISO_DATE R"( }}</lastmod>
+    <lastmod>{{ .Lastmod.Format )" VORN_ISO_DATE R"( | safeHTML }}</lastmod>
     {{- end }}
     {{- with .Sitemap.ChangeFreq }}
     <changefreq>{{ . }}</changefreq>

@@ -475,10 +475,14 @@ TEST_F(FuncsTest, SortDelimitApply) {
   RunCases(cases);
 }
 
-TEST_F(FuncsTest, DelimitWritesTrustedHTML) {
-  Map d = data_.AsMap();
-  d.Set("bold", Strings({"<b>", "x"}));
-  EXPECT_EQ(RunTemplate("{{ delimit .bold \"&\" }}", data_), "<b>&x");
+TEST_F(FuncsTest, Markdownify) {
+  const Case cases[] = {
+      {"a word", "{{ markdownify \"word\" }}", "word"},
+      {"emphasis", "{{ markdownify \"*a*\" }}", "<em>a</em>"},
+      {"paragraphs", "{{ markdownify \"a\\n\\nb\" }}", "a</p>\n<p>b"},
+      {"type", "{{ printf \"%T\" (markdownify \"a\") }}", "template.HTML"},
+  };
+  RunCases(cases);
 }
 
 TEST_F(FuncsTest, RefAndRelRef) {

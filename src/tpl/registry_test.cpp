@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ombri/ombri.h"
 #include "tpl/log_capture_testing.h"
@@ -71,8 +73,9 @@ TEST_F(RegistryTest, NamesOfTheLoadedLayouts) {
   for (const char* n :
        {"index.html", "_default/list.html", "_default/single.html", "partials/footer.html",
         "partials/nav.html", "post/single.html", "plain/single.html", "section/fails.html",
-        "theme/_default/single.html", "theme/partials/header.html", "theme/partials/footer.html",
-        "_internal/_default/rss.xml", "_internal/shortcodes/youtube.html"}) {
+        "section/broken.html", "theme/_default/single.html", "theme/partials/header.html",
+        "theme/partials/footer.html", "_internal/_default/rss.xml",
+        "_internal/shortcodes/youtube.html"}) {
     EXPECT_TRUE(Has(names, n)) << n;
   }
   for (const char* n : {"_default/single.html~", "_default/.hidden.html",
@@ -143,6 +146,48 @@ TEST_F(RegistryTest, AFailingLayoutIsLoggedOnceAndTheTextSoFarKept) {
   std::string line = log.Lines()[0];
   EXPECT_EQ(line.rfind("ERROR: template: section/fails.html:1:", 0), 0u) << line;
   EXPECT_NE(line.find("index out of range: 5 in section/fails.html"), std::string::npos) << line;
+}
+
+TEST_F(RegistryTest, ALayoutThatFailedToParseStaysRegisteredAndFailsWhenRun) {
+  LogCapture log;
+  auto t = LoadSite();
+  EXPECT_TRUE(t->Lookup("section/broken.html"));
+  EXPECT_EQ(Render(Data("T"), {"section/broken.html", "index.html"}), "");
+  ASSERT_EQ(log.Lines().size(), 1u) << log.All();
+  EXPECT_NE(log.Lines()[0].find("incomplete"), std::string::npos) << log.All();
+  EXPECT_NE(log.Lines()[0].find(" in section/broken.html"), std::string::npos) << log.All();
+}
+
+TEST_F(RegistryTest, OutputIsEscapedByContextAndTrustedHTMLIsNot) {
+  auto t = InitializeT();
+  ASSERT_FALSE(t->AddTemplate("partials/bold.html", "<b>{{ . }}</b>"));
+  ASSERT_FALSE(
+      t->AddTemplate("page.html",
+                     "{{ .X }}|{{ partial \"bold\" .X }}|{{ delimit .L \"&\" }}|{{ index .L 0 }}|"
+                     "<a href=\"/?q={{ .X }}\">"));
+  Map d(types::MapStringAny());
+  d.Set("X", Value::String("<i>"));
+  d.Set("L", testing::Strings({"<u>", "x"}));
+  EXPECT_EQ(Render(Value(d), {"page.html"}),
+            "&lt;i&gt;|<b>&lt;i&gt;</b>|<u>&x|&lt;u&gt;|<a href=\"/?q=%3ci%3e\">");
+}
+
+TEST_F(RegistryTest, ConcurrentRendersWhileTemplatesAreAdded) {
+  auto t = LoadSite();
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      for (int j = 0; j < 50; ++j) {
+        std::string own = "own/" + std::to_string(i) + "-" + std::to_string(j) + ".html";
+        if (t->AddTemplate(own, "{{ partial \"footer\" .Title }}")) ++bad;
+        if (Render(Data("T"), {own}) != "footer T\n") ++bad;
+        if (Render(Data("T"), {"index.html"}) != "home T\n") ++bad;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 TEST_F(RegistryTest, Partials) {

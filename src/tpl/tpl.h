@@ -34,13 +34,14 @@
 
 #include "bufferpool/buffer.h"
 #include "platform/error/error.h"
-#include "platform/template/template.h"
+#include "platform/htmltemplate/htmltemplate.h"
 #include "platform/value/value.h"
 
 namespace vorn::tpl {
 
-// The engine's templates, as the registry hands them out.
-using EngineTemplate = tmpl::Template;
+// The engine's templates, as the registry hands them out: templates of the
+// HTML engine, whose printing actions are escaped by context.
+using EngineTemplate = htmltmpl::Template;
 
 // The registry's interface.
 class Template {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "commands/commands.h"
+#include "helpers/content_renderer.h"
 #include "helpers/general.h"
 #include "helpers/path.h"
 #include "notewarden/notewarden.h"
@@ -142,8 +143,6 @@ void LoadDefaultSettings() {
   SetDefault("Taxonomies", Value(taxonomies));
   SetDefault("Permalinks", Value(Map(vornlib::PermalinkOverridesType())));
   SetDefault("Sitemap", vornlib::NewSitemapValue());
-  // Scrivane (the renderer options record) comes here with the renderer's
-  // record type.
   SetDefault("DefaultExtension", Text("html"));
   SetDefault("PygmentsStyle", Text("monokai"));
   SetDefault("PygmentsUseClasses", Bool(false));
@@ -157,6 +156,7 @@ void LoadDefaultSettings() {
   SetDefault("NewContentEditor", Text(""));
   SetDefault("Paginate", Value::Int(10));
   SetDefault("PaginatePath", Text("page"));
+  SetDefault("Scrivane", RecordVal(helpers::NewScrivane()));
   SetDefault("RSSUri", Text("index.xml"));
   SetDefault("SectionPagesMenu", Text(""));
   SetDefault("DisablePathToLower", Bool(false));

@@ -104,53 +104,60 @@ void HTMLTemplateSet::loadTemplates(std::string_view abs_path, std::string_view 
   std::string root(abs_path);
   struct stat st;
   if (lstat(root.c_str(), &st) != 0) return;  // no layouts folder: nothing to load
-  // Depth first, each folder before its entries, entries in byte order.
-  std::vector<std::string> stack{root};
-  while (!stack.empty()) {
-    std::string dir = std::move(stack.back());
-    stack.pop_back();
+  // Depth first: each folder before its entries, the entries of a folder in
+  // byte order, a sub-folder's entries before the next entry of its folder.
+  struct Frame {
+    std::string dir;
+    std::vector<std::string> names;
+    size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&stack](std::string dir) {
     auto [names, err] = ReadNames(dir);
     if (err) {
       notewarden::ERROR.Printf("Cannot read layouts folder '%s', error was: %s", dir, err);
+      return;
+    }
+    stack.push_back(Frame{std::move(dir), std::move(names), 0});
+  };
+  enter(root);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.names.size()) {
+      stack.pop_back();
       continue;
     }
-    std::vector<std::string> folders;
-    for (const std::string& n : names) {
-      std::string p = path::Join(dir, n);
-      if (lstat(p.c_str(), &st) != 0) {
-        notewarden::ERROR.Printf("Cannot stat '%s', error was: %s", p,
+    std::string p = path::Join(f.dir, f.names[f.next++]);
+    if (lstat(p.c_str(), &st) != 0) {
+      notewarden::ERROR.Printf("Cannot stat '%s', error was: %s", p,
+                               Error::FromErrno(errno, "lstat", p));
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      char resolved[PATH_MAX];
+      if (realpath(p.c_str(), resolved) == nullptr) {
+        notewarden::ERROR.Printf("Cannot read symbolic link '%s', error was: %s", p,
                                  Error::FromErrno(errno, "lstat", p));
         continue;
       }
-      if (S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(p.c_str(), resolved) == nullptr) {
-          notewarden::ERROR.Printf("Cannot read symbolic link '%s', error was: %s", p,
-                                   Error::FromErrno(errno, "lstat", p));
-          continue;
-        }
-        struct stat target;
-        if (stat(resolved, &target) != 0) {
-          notewarden::ERROR.Printf("Cannot stat '%s', error was: %s", std::string(resolved),
-                                   Error::FromErrno(errno, "stat", resolved));
-          continue;
-        }
-        if (!S_ISREG(target.st_mode)) {
-          notewarden::ERROR.Printf("Symbolic links for directories not supported, skipping '%s'",
-                                   p);
-        } else {
-          notewarden::ERROR.Printf("Symbolic links for files not supported, skipping '%s'", p);
-        }
+      struct stat target;
+      if (stat(resolved, &target) != 0) {
+        notewarden::ERROR.Printf("Cannot stat '%s', error was: %s", std::string(resolved),
+                                 Error::FromErrno(errno, "stat", resolved));
         continue;
       }
-      if (S_ISDIR(st.st_mode)) {
-        folders.push_back(std::move(p));
-        continue;
+      if (!S_ISREG(target.st_mode)) {
+        notewarden::ERROR.Printf("Symbolic links for directories not supported, skipping '%s'", p);
+      } else {
+        notewarden::ERROR.Printf("Symbolic links for files not supported, skipping '%s'", p);
       }
-      loadFile(root, prefix, p, S_ISREG(st.st_mode));
+      continue;
     }
-    // The stack takes the folders in reverse, so the first comes off first.
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) stack.push_back(std::move(*it));
+    if (S_ISDIR(st.st_mode)) {
+      enter(std::move(p));  // f may dangle from here on
+      continue;
+    }
+    loadFile(root, prefix, p, S_ISREG(st.st_mode));
   }
 }
 

@@ -265,6 +265,16 @@ class LoaderTreeTest : public ::testing::Test {
   std::string root_;
 };
 
+TEST_F(LoaderTreeTest, TheWalkIsDepthFirstInByteOrder) {
+  // a/x.html comes before b.html, so b.html's definition is the second one.
+  Write("layouts/a/x.html", "{{ define \"d\" }}A{{ end }}");
+  Write("layouts/b.html", "{{ define \"d\" }}B{{ end }}");
+  auto t = std::static_pointer_cast<HTMLTemplateSet>(Load());
+  ASSERT_EQ(t->errors().size(), 1u);
+  EXPECT_EQ(t->errors()[0].name, "b.html");
+  EXPECT_EQ(Render(Value(), {"d"}), "A");
+}
+
 TEST_F(LoaderTreeTest, DotFoldersAreEnteredLikeAnyOther) {
   Write("layouts/.git/x.html", "git");
   auto t = Load();

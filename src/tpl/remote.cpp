@@ -2,6 +2,8 @@
 // locks and the retries.
 #include "tpl/remote.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -134,12 +136,27 @@ Result<std::string> resGetCache(std::string_view id, pelago::Fs& fs, bool ignore
 
 Error resWriteCache(std::string_view id, std::string_view content, pelago::Fs& fs) {
   std::string path = getCacheFileID(id);
-  auto [f, err] = fs.Create(path);
+  // Written under a name of its own and renamed into place, so a task that
+  // reads the cache without the address's lock sees the whole file or none.
+  static std::atomic<uint64_t> serial{0};
+  std::string part = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  auto [f, err] = fs.Create(part);
   if (err) return Error("Error: " + err.message() + ". Failed to create file: " + path);
   auto [n, werr] = f->Write(content);
-  f->Close();
-  if (n == 0) return Error("No bytes written to file: " + path);
-  if (werr) return Error("Error: " + werr.message() + ". Failed to write to file: " + path);
+  Error cerr = f->Close();
+  if (n == 0) {
+    fs.Remove(part);
+    return Error("No bytes written to file: " + path);
+  }
+  if (!werr) werr = cerr;
+  if (werr) {
+    fs.Remove(part);
+    return Error("Error: " + werr.message() + ". Failed to write to file: " + path);
+  }
+  if (Error rerr = fs.Rename(part, path); rerr) {
+    fs.Remove(part);
+    return Error("Error: " + rerr.message() + ". Failed to create file: " + path);
+  }
   return Error();
 }
 

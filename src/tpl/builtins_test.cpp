@@ -269,6 +269,9 @@ class BuiltinsTest : public ::testing::Test {
     ombri::Set("BaseURL", Value::String("http://example.org/"));
     site_ = MakeRef<FakeSite>();
   }
+  // Pages point at the site and the site's taxonomies at pages: the cycle
+  // is cut so the test leaves nothing behind.
+  void TearDown() override { site_->Taxonomies = Value(); }
 
   Ref<FakeNode> NewPage(const std::string& title) {
     auto p = MakeRef<FakeNode>();

@@ -14,6 +14,7 @@
 #include "tpl/csv.h"
 #include "tpl/http_server_testing.h"
 #include "tpl/log_capture_testing.h"
+#include "tpl/records_testing.h"
 #include "vornfs/vornfs.h"
 
 namespace vorn::tpl {
@@ -329,6 +330,11 @@ TEST_F(ReadDirTest, ListsAFolderOfTheSiteSortedByName) {
   EXPECT_EQ(FormatValue(mode->call(l[2], {}).first).substr(0, 1), "d");
   // A leading "/" and a trailing one stay inside the site.
   EXPECT_EQ(ReadDir("/static/").Len(), 3u);
+  // As templates call it.
+  EXPECT_EQ(testing::RunTemplate("{{ range readDir \"static\" }}{{ .Name }}:{{ if not .IsDir }}{{ "
+                                 ".Size }}{{ end }}:{{ .IsDir }} {{ end }}",
+                                 Value()),
+            "a.txt:1:false b.txt:5:false css::true ");
 }
 
 TEST_F(ReadDirTest, Failures) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "commands/commands.h"
+#include "helpers/website.h"
 #include "notewarden/notewarden.h"
 #include "platform/path/path.h"
 #include "platform/time/time.h"
@@ -57,7 +58,8 @@ tresk::Command* gendocCmd() {
         "Generate Markdown documentation for the Vorn CLI.\n"
         "\n"
         "This command is mostly used to create up-to-date documentation\n"
-        "of Vorn's command-line interface for https://vorn.dev/.\n"
+        "of Vorn's command-line interface for " +
+        std::string(helpers::kVornWebsite) + ".\n"
         "\n"
         "It creates one Markdown file per command with front matter suitable\n"
         "for rendering in Vorn.";

@@ -1,6 +1,7 @@
 // The root command: its record, its flags and the entry that runs the tree.
 #include "commands/commands.h"
 #include "helpers/general.h"
+#include "helpers/website.h"
 #include "lapso/lapso.h"
 #include "platform/exit/exit.h"
 
@@ -91,7 +92,8 @@ tresk::Command* VornCmd() {
         "Vorn is a fast and flexible static site generator,\n"
         "built with love by its makers and friends.\n"
         "\n"
-        "Complete documentation is available at https://vorn.dev/.";
+        "Complete documentation is available at " +
+        std::string(helpers::kVornWebsite) + ".";
     cmd.Run = build;
     defineRootFlags(&cmd);
     vornCmdV = &cmd;

@@ -17,6 +17,7 @@
 #include "helpers/path.h"
 #include "notewarden/notewarden.h"
 #include "platform/indent/indent.h"
+#include "platform/osfile/osfile.h"
 #include "platform/path/path.h"
 #include "tpl/tpl.h"
 #include "vornfs/vornfs.h"
@@ -27,27 +28,6 @@ namespace {
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-Result<std::string> ReadOSFile(std::string_view path) {
-  std::string p(path);
-  int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {"", Error::FromErrno(errno, "open", p)};
-  std::string out;
-  char buf[16 * 1024];
-  while (true) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Error err = Error::FromErrno(errno, "read", p);
-      close(fd);
-      return {"", err};
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return {std::move(out), Error()};
 }
 
 // The names of a folder's entries in byte order, or the error of opening it.
@@ -207,7 +187,7 @@ Error HTMLTemplateSet::AddTemplateFile(std::string_view name, std::string_view b
   if (ext == ".zyrn") {
     std::string tname(name.substr(0, name.size() - std::min(name.size(), ext.size())));
     tname += ".html";
-    auto [content, rerr] = ReadOSFile(p);
+    auto [content, rerr] = ReadFile(p);
     if (rerr) return rerr;
     auto [text, cerr] = indent::CompileZyrn(content, p);
     if (cerr) return cerr;
@@ -216,17 +196,17 @@ Error HTMLTemplateSet::AddTemplateFile(std::string_view name, std::string_view b
     return Error();
   }
   if (ext == ".vesk") {
-    auto [inner, rerr] = ReadOSFile(p);
+    auto [inner, rerr] = ReadFile(p);
     if (rerr) return rerr;
     std::string base;
     if (!base_template_path.empty()) {
-      auto [b, berr] = ReadOSFile(base_template_path);
+      auto [b, berr] = ReadFile(base_template_path);
       if (berr) return berr;
       base = std::move(b);
     }
     return AddVeskTemplate(name, base_template_path, p, base, inner);
   }
-  auto [content, rerr] = ReadOSFile(p);
+  auto [content, rerr] = ReadFile(p);
   if (rerr) return rerr;
   return addTemplate(name, content, p);
 }

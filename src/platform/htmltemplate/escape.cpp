@@ -10,6 +10,7 @@
 #include "platform/htmltemplate/escapers.h"
 #include "platform/htmltemplate/pipeline.h"
 #include "platform/htmltemplate/transition.h"
+#include "platform/template/stack.h"
 
 namespace vorn::htmltmpl {
 
@@ -70,7 +71,7 @@ class Escaper {
     }
     Context escaped;
     if (EscapedContext(*tree, &escaped)) return escaped;
-    if (depth_ >= kMaxEscapeDepth) {
+    if (depth_ >= kMaxEscapeDepth || tmpl::StackNearlyExhausted()) {
       return Fail(EscapeErrorCode::kOutputContext, node, line,
                   "exceeded maximum template depth (" + std::to_string(kMaxEscapeDepth) + ")");
     }
@@ -398,9 +399,6 @@ class Escaper {
   std::map<TemplateNode*, std::string> template_edits_;
   std::map<TextNode*, std::string> text_edits_;
   int depth_ = 0;
-
-  friend Error EscapeTemplate(EscapeHost&, const std::shared_ptr<Tree>&, const std::string&,
-                              EndCheck);
 };
 
 Error Escaper::Commit(const std::string&) {

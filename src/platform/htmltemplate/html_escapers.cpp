@@ -57,24 +57,47 @@ const char* Replacement(Table t, unsigned char c) {
   }
 }
 
+// Per table, the replacement of each ASCII byte (null when kept).
+struct ReplacementTable {
+  const char* repl[128];
+};
+
+const ReplacementTable& TableFor(Table t) {
+  static const ReplacementTable* tables = [] {
+    auto* ts = new ReplacementTable[4];
+    for (int k = 0; k < 4; ++k) {
+      for (int c = 0; c < 128; ++c) {
+        ts[k].repl[c] = Replacement(static_cast<Table>(k), static_cast<unsigned char>(c));
+      }
+    }
+    return ts;
+  }();
+  return tables[static_cast<int>(t)];
+}
+
 void HTMLReplace(std::string_view s, Table t, std::string& out) {
+  const ReplacementTable& table = TableFor(t);
   bool nospace = t == Table::kNoSpace || t == Table::kNoSpaceNorm;
   size_t written = 0;
-  for (size_t i = 0; i < s.size();) {
+  size_t n = s.size();
+  for (size_t i = 0; i < n;) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      if (const char* repl = Replacement(t, c)) {
-        out.append(s.substr(written, i - written));
+      if (const char* repl = table.repl[c]) {
+        out.append(s.data() + written, i - written);
         out.append(repl);
         written = i + 1;
       }
       ++i;
       continue;
     }
+    if (!nospace) {
+      ++i;  // other characters and bad bytes stay as they are
+      continue;
+    }
     unicode::Decoded d = unicode::DecodeRune(s.substr(i));
     // Unquoted values may not hold the non-characters (nor a bad byte).
-    if (nospace &&
-        ((d.rune >= 0xFDD0 && d.rune <= 0xFDEF) || (d.rune >= 0xFFF0 && d.rune <= 0xFFFF))) {
+    if ((d.rune >= 0xFDD0 && d.rune <= 0xFDEF) || (d.rune >= 0xFFF0 && d.rune <= 0xFFFF)) {
       out.append(s.substr(written, i - written));
       char buf[16];
       std::snprintf(buf, sizeof buf, "&#x%x;", static_cast<unsigned>(d.rune));
@@ -83,7 +106,7 @@ void HTMLReplace(std::string_view s, Table t, std::string& out) {
     }
     i += static_cast<size_t>(d.width);
   }
-  out.append(s.substr(written));
+  out.append(s.data() + written, n - written);
 }
 
 bool IsLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }

@@ -114,44 +114,32 @@ Value ToJSONValue(const Value& v) {
   return r;
 }
 
-void Finish(std::string_view json, std::string& out) {
-  if (json.empty()) {
+// Encodes v as JSON straight into out, with a blank on each side when it
+// begins or ends like an identifier or a number (so it cannot run into a
+// keyword: in, typeof), or as a comment and null when it cannot be encoded.
+void EncodeOrComment(const Value& v, std::string& out) {
+  size_t start = out.size();
+  std::string error;
+  if (!AppendJSON(out, v, &error)) {
+    out.resize(start);
+    // A blank first, so that x/{{y}} does not become a line comment.
+    size_t p = 0;
+    while ((p = error.find("*/", p)) != std::string::npos) error.replace(p, 2, "* /");
+    out.append(" /* ").append(error).append(" */null ");
+    return;
+  }
+  if (out.size() == start) {
     // x=y/{{.}}*z must not become a comment.
     out.append(" null ");
     return;
   }
-  unicode::Decoded first = unicode::DecodeRune(json);
-  unicode::Decoded last = unicode::DecodeLastRune(json);
-  // Keep identifiers and numbers from running into keywords (in, typeof).
-  bool pad = IsJSIdentPart(first.rune) || IsJSIdentPart(last.rune);
-  if (pad) out += ' ';
-  size_t written = 0;
-  for (size_t i = 0; i + 2 < json.size(); ++i) {
-    if (json[i] == '\xE2' && json[i + 1] == '\x80' &&
-        (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
-      out.append(json.substr(written, i - written));
-      out.append(json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029");
-      written = i + 3;
-      i += 2;
-    }
+  std::string_view json = std::string_view(out).substr(start);
+  bool pad = IsJSIdentPart(unicode::DecodeRune(json).rune) ||
+             IsJSIdentPart(unicode::DecodeLastRune(json).rune);
+  if (pad) {
+    out.insert(start, 1, ' ');
+    out += ' ';
   }
-  out.append(json.substr(written));
-  if (pad) out += ' ';
-}
-
-void EncodeOrComment(const Value& v, std::string& out) {
-  std::string json;
-  std::string error;
-  if (!AppendJSON(json, v, &error)) {
-    // A blank first, so that x/{{y}} does not become a line comment.
-    size_t p = 0;
-    while ((p = error.find("*/", p)) != std::string::npos) {
-      error.replace(p, 2, "* /");
-    }
-    out.append(" /* ").append(error).append(" */null ");
-    return;
-  }
-  Finish(json, out);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // order, records by their exported fields, points in time as RFC 3339.
 #include "platform/format/strconv.h"
 #include "platform/htmltemplate/escapers.h"
+#include "platform/template/stack.h"
 #include "platform/template/values.h"
 #include "platform/unicode/unicode.h"
 
@@ -101,7 +102,7 @@ class Encoder {
   explicit Encoder(std::string& out) : out_(out) {}
 
   bool Encode(const Value& v) {
-    if (++depth_ > kMaxDepth) {
+    if (++depth_ > kMaxDepth || tmpl::StackNearlyExhausted()) {
       return Fail("json: unsupported value: encountered a cycle via " + v.type()->name());
     }
     bool ok = EncodeValue(v);

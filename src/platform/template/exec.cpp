@@ -4,6 +4,7 @@
 
 #include "platform/format/format.h"
 #include "platform/format/strconv.h"
+#include "platform/template/stack.h"
 #include "platform/template/state.h"
 #include "platform/template/values.h"
 
@@ -17,7 +18,7 @@ thread_local int exec_depth = 0;
 class DepthGuard {
  public:
   explicit DepthGuard(State& s) {
-    if (++exec_depth > kMaxExecDepth) {
+    if (++exec_depth > kMaxExecDepth || StackNearlyExhausted()) {
       --exec_depth;
       s.Errorf("exceeded maximum template depth (" + std::to_string(kMaxExecDepth) + ")");
     }

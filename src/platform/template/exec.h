@@ -50,7 +50,8 @@ struct ExecEnv {
 
 // Template calls and nested control structures of one thread, counted over
 // the executions a function starts from inside another, beyond which an
-// execution fails with "exceeded maximum template depth (N)".
+// execution fails with "exceeded maximum template depth (N)". It fails so
+// too when the thread's stack is nearly used up.
 inline constexpr int kMaxExecDepth = 2000;
 
 // Runs tree, which belongs to the template named name, with data as dot.

@@ -374,6 +374,38 @@ TEST(Exec, Errors) {
   });
 }
 
+TEST(Exec, TextParameterRefusesTrustedText) {
+  Template t = Template::New("test");
+  ASSERT_FALSE(t.Funcs(TestFuncs()));
+  ASSERT_FALSE(t.Parse("{{upper .}}"));
+  std::string out;
+  EXPECT_EQ(t.Execute(out, Value::OfString(types::HTML(), "<b>")).message(),
+            "template: test:1:8: executing \"test\" at <.>: wrong type for value; expected "
+            "string; got template.HTML");
+  out.clear();
+  ASSERT_FALSE(t.Execute(out, Value::String("ab")));
+  EXPECT_EQ(out, "AB");
+  // A string constant given to a parameter of a trusted type takes that type.
+  FuncMap f;
+  f["kind"] = MakeFuncValue(
+      "kind",
+      [] {
+        Signature sig;
+        sig.params = {types::HTML()};
+        sig.result = types::String();
+        return sig;
+      }(),
+      [](std::span<const Value> args) -> Result<Value> {
+        return {Value::String(args[0].type()->name()), Error()};
+      });
+  Template u = Template::New("u");
+  ASSERT_FALSE(u.Funcs(f));
+  ASSERT_FALSE(u.Parse("{{kind \"<b>\"}}"));
+  out.clear();
+  ASSERT_FALSE(u.Execute(out, Value()));
+  EXPECT_EQ(out, "template.HTML");
+}
+
 TEST(Exec, ErrorKeepsOutputWritten) {
   Template t = Template::New("test");
   ASSERT_FALSE(t.Funcs(TestFuncs()));

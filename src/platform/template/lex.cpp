@@ -514,7 +514,11 @@ std::string Item::Describe() const {
     default:
       break;
   }
-  if (type > ItemType::kKeyword) return "<" + std::string(val) + ">";
+  if (type > ItemType::kKeyword) {
+    std::string out(1, '<');
+    out.append(val).append(1, '>');
+    return out;
+  }
   if (val.size() > 10) {
     // The first 10 characters, quoted.
     size_t cut = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/format/strconv.h"
 #include "platform/template/lex.h"
+#include "platform/template/stack.h"
 #include "platform/template/values.h"
 
 namespace vorn::tmpl {
@@ -138,7 +139,7 @@ class Parser {
   }
 
   void Enter() {
-    if (++depth_ > kMaxParseDepth) Fail("max expression depth exceeded");
+    if (++depth_ > kMaxParseDepth || StackNearlyExhausted()) Fail("max expression depth exceeded");
   }
   void Leave() { --depth_; }
 

@@ -21,6 +21,12 @@
 // at once, and a table function may itself execute a template of the same
 // name space. A parse tree never changes once parsed.
 //
+// Layout of this target (plat_template), by stage: lex (tokens), node (parse
+// trees, printing back, copies), parse (the grammar), exec/eval/state (the
+// executor), builtins (and, or, index, printf, eq, ...), values (truth,
+// zero values, complex constants), stack (the recursion guard) and this
+// name space. The HTML engine (platform/htmltemplate) is built on it.
+//
 // Errors come back as Error values with the texts of the template language:
 // "template: NAME:LINE: MESSAGE" for parse errors, "template: NAME:LINE:COL:
 // executing "NAME" at <NODE>: MESSAGE" for execution errors. Text written

@@ -1,6 +1,7 @@
 #include "platform/template/template.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <thread>
@@ -180,6 +181,39 @@ TEST(NameSpace, ConcurrentAndReentrantExecution) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(t.Templates().size(), 2u + 8 * 4);
+}
+
+// Runtime recursion stops with an error before a small thread stack runs out.
+TEST(NameSpace, RecursionOnASmallStack) {
+  struct Job {
+    Template t;
+    std::string result;
+  } job;
+  job.t = Template::New("deep");
+  FuncMap funcs;
+  funcs["again"] = MakeFunc("again", [&job](Value data) -> Result<std::string> {
+    std::string out;
+    Error err = job.t.ExecuteTemplate(out, "deep", data);
+    return {out, err};
+  });
+  ASSERT_FALSE(job.t.Funcs(funcs));
+  ASSERT_FALSE(job.t.Parse("{{if 1}}{{with 2}}{{range $.L}}{{again $}}{{end}}{{end}}{{end}}"));
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1 << 20);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    Map m(types::MapStringAny());
+    m.Set("L", Value(List(types::ListOfInt(), {Value::Int(1)})));
+    std::string out;
+    j->result = j->t.Execute(out, Value(m)).message();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_NE(job.result.find("exceeded maximum template depth"), std::string::npos) << job.result;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // do not edit. The HTML5 named character references, sorted by name
 // (bytewise). Names with a trailing ";" and the legacy ones without it
 // are separate entries, as the table defines them.
-#include "helpers/html_entities.h"
+#include "platform/htmlentity/entities.h"
 
-namespace vorn::helpers::html_internal {
+namespace vorn::htmlentity_internal {
 
 const Entity kEntities[] = {
     {"AElig", "\303\206"},
@@ -2243,4 +2243,4 @@ const Entity kEntities[] = {
 const size_t kEntityCount = sizeof(kEntities) / sizeof(kEntities[0]);
 const size_t kLongestEntityName = 32;
 
-}  // namespace vorn::helpers::html_internal
+}  // namespace vorn::htmlentity_internal

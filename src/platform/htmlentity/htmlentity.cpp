@@ -1,19 +1,19 @@
-#include "helpers/html.h"
+#include "platform/htmlentity/htmlentity.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "helpers/html_entities.h"
+#include "platform/htmlentity/entities.h"
 #include "platform/unicode/unicode.h"
 
-namespace vorn::helpers {
+namespace vorn {
 
 namespace {
 
-using html_internal::Entity;
-using html_internal::kEntities;
-using html_internal::kEntityCount;
-using html_internal::kLongestEntityName;
+using htmlentity_internal::Entity;
+using htmlentity_internal::kEntities;
+using htmlentity_internal::kEntityCount;
+using htmlentity_internal::kLongestEntityName;
 
 const char* FindEntity(std::string_view name) {
   const Entity* begin = kEntities;
@@ -92,7 +92,7 @@ size_t DecodeReference(std::string_view s, std::string& out) {
 
 }  // namespace
 
-std::string HTMLUnescape(std::string_view s) {
+std::string UnescapeHTML(std::string_view s) {
   size_t amp = s.find('&');
   if (amp == std::string_view::npos) return std::string(s);
   std::string out(s.substr(0, amp));
@@ -117,4 +117,4 @@ std::string HTMLUnescape(std::string_view s) {
   return out;
 }
 
-}  // namespace vorn::helpers
+}  // namespace vorn

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes html_entities_data.cpp, the table of HTML5 named character
-references that HTMLUnescape uses, from Python's html.entities.html5.
+"""Writes entities_data.cpp, the table of HTML5 named character
+references that UnescapeHTML uses, from Python's html.entities.html5.
 
 Run from anywhere; the output goes beside this script:
-    python3 src/helpers/gen_html_entities.py
+    python3 src/platform/htmlentity/gen_html_entities.py
 The generated file is committed; run this again only to refresh it.
 """
 
@@ -30,9 +30,9 @@ def main():
         "// do not edit. The HTML5 named character references, sorted by name",
         "// (bytewise). Names with a trailing \";\" and the legacy ones without it",
         "// are separate entries, as the table defines them.",
-        '#include "helpers/html_entities.h"',
+        '#include "platform/htmlentity/entities.h"',
         "",
-        "namespace vorn::helpers::html_internal {",
+        "namespace vorn::htmlentity_internal {",
         "",
         "const Entity kEntities[] = {",
     ]
@@ -44,10 +44,10 @@ def main():
         "const size_t kEntityCount = sizeof(kEntities) / sizeof(kEntities[0]);",
         "const size_t kLongestEntityName = %d;" % max(len(n) for n in names),
         "",
-        "}  // namespace vorn::helpers::html_internal",
+        "}  // namespace vorn::htmlentity_internal",
         "",
     ]
-    with open(os.path.join(here, "html_entities_data.cpp"), "w", encoding="ascii") as f:
+    with open(os.path.join(here, "entities_data.cpp"), "w", encoding="ascii") as f:
         f.write("\n".join(lines))
 
 

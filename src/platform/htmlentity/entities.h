@@ -1,10 +1,10 @@
-// The table of HTML5 named character references behind HTMLUnescape
-// (generated into html_entities_data.cpp by gen_html_entities.py).
+// The table of HTML5 named character references behind UnescapeHTML
+// (generated into entities_data.cpp by gen_html_entities.py).
 #pragma once
 
 #include <cstddef>
 
-namespace vorn::helpers::html_internal {
+namespace vorn::htmlentity_internal {
 
 struct Entity {
   const char* name;   // without "&", with its ";" when the name has one
@@ -15,4 +15,4 @@ extern const Entity kEntities[];
 extern const size_t kEntityCount;
 extern const size_t kLongestEntityName;
 
-}  // namespace vorn::helpers::html_internal
+}  // namespace vorn::htmlentity_internal

@@ -13,10 +13,11 @@ namespace {
 Value Html(std::string s) { return Value::OfString(types::HTML(), std::move(s)); }
 
 Value refPage(const Value& page, std::string_view ref, std::string_view method) {
-  const Method* m = nullptr;
+  Member member;
   if (page.IsValid() && !(page.kind() == Kind::kPointer && page.IsNil())) {
-    m = page.type()->Lookup(method).method;
+    member = page.type()->Lookup(method);
   }
+  const Method* m = member.method;
   bool fits = m && m->sig.params.size() == 1 && !m->sig.variadic && m->sig.num_results == 2 &&
               m->sig.returns_error &&
               (m->sig.params[0] == types::String() || m->sig.params[0] == types::Any());
@@ -24,8 +25,7 @@ Value refPage(const Value& page, std::string_view ref, std::string_view method) 
     notewarden::ERROR.Printf("Can only create references from Page and Node objects.");
     return Html(std::string(ref));
   }
-  Value receiver = page;
-  for (const Field* f : page.type()->Lookup(method).via) receiver = f->get(receiver);
+  const Value receiver = member.Receiver(page);
   const Value arg = Value::String(std::string(ref));
   auto [link, err] = m->call(receiver, std::span<const Value>(&arg, 1));
   if (err) {

@@ -30,11 +30,6 @@ Value MethodReceiver(const Value& v) {
   return r;
 }
 
-Value Through(Value self, const Member& m) {
-  for (const Field* f : m.via) self = f->get(self);
-  return self;
-}
-
 bool IsErrorType(const Type* t) { return t == types::Error(); }
 
 }  // namespace
@@ -57,7 +52,7 @@ Result<Slot> evaluateSubElem(const Slot& obj, std::string_view name) {
       if (!ok) {
         return {{}, Error(n + " is a method of type " + typ + " but doesn't satisfy requirements")};
       }
-      auto [res, err] = m.method->call(Through(recv, m), {});
+      auto [res, err] = m.method->call(m.Receiver(recv), {});
       if (err) {
         return {{},
                 Error("error at calling a method " + n + " of type " + typ + ": " + err.message())};
@@ -75,7 +70,7 @@ Result<Slot> evaluateSubElem(const Slot& obj, std::string_view name) {
     if (!m.field) return {{}, Error(n + " isn't a field of struct type " + typ)};
     if (!m.field->exported())
       return {{}, Error(n + " is an unexported field of struct type " + typ)};
-    Value fv = m.field->get(Through(v, m));
+    Value fv = m.field->get(m.Receiver(v));
     return {Slot{std::move(fv), m.field->type == types::Any()}, Error()};
   }
   if (v.kind() == Kind::kMap) {

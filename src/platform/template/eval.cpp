@@ -29,13 +29,6 @@ Value Receiver(const Value& v, bool* is_nil) {
   return r;
 }
 
-// Applies the getters of the embedded records a promoted member is reached
-// through.
-Value Through(Value self, const Member& m) {
-  for (const Field* f : m.via) self = f->get(self);
-  return self;
-}
-
 }  // namespace
 
 bool GoodSignature(const Signature& sig) {
@@ -158,7 +151,7 @@ Held State::EvalField(const Value& dot, const std::string& name, const Node* nod
       Callee callee;
       callee.sig = &member->method->sig;
       callee.method = member->method;
-      callee.self = Through(r, *member);
+      callee.self = member->Receiver(r);
       return Held{EvalCall(dot, callee, node, name, args, final), false};
     }
   }
@@ -173,7 +166,7 @@ Held State::EvalField(const Value& dot, const std::string& name, const Node* nod
         Errorf(name + " is an unexported field of struct type " + declared->name());
       }
       if (has_args) Errorf(name + " has arguments but cannot be invoked as function");
-      Value v = f->get(Through(r, *member));
+      Value v = f->get(member->Receiver(r));
       bool holder = f->type == types::Any() && v.IsAbsent();
       return Held{std::move(v), holder};
     }

@@ -86,13 +86,18 @@ Member Type::Lookup(std::string_view name) const {
   const Type* t = this;
   if (t->kind_ == Kind::kPointer && t->elem_) {
     // Methods of the pointer type itself come first, then the element's.
-    auto own = index_.find(std::string(name));
+    auto own = index_.find(name);
     if (own != index_.end()) return own->second;
     t = t->elem_;
   }
-  auto it = t->index_.find(std::string(name));
+  auto it = t->index_.find(name);
   if (it == t->index_.end()) return Member{};
   return it->second;
+}
+
+Value Member::Receiver(Value self) const {
+  for (const Field* f : via) self = f->get(self);
+  return self;
 }
 
 const Method* Type::FindMethod(std::string_view name) const {

@@ -97,6 +97,9 @@ struct Member {
   const Field* field = nullptr;
   std::vector<const Field*> via;
   explicit operator bool() const { return method || field; }
+  // The value the member is read or called on: self after the getters of
+  // the embedded records it is reached through.
+  Value Receiver(Value self) const;
 };
 
 class Type {
@@ -155,7 +158,11 @@ class Type {
   std::vector<Field> fields_;
   std::vector<Method> methods_;
   std::unique_ptr<Signature> sig_;
-  std::unordered_map<std::string, Member> index_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Member, NameHash, std::equal_to<>> index_;
   const Method* string_method_ = nullptr;
   const Method* error_method_ = nullptr;
 };

@@ -138,6 +138,9 @@ vorn::Error Value::AsError() const {
   if (kind() == Kind::kPointer && type_->elem() == types::ErrorValue() && o_) {
     return static_cast<const ErrorObj*>(o_)->e;
   }
+  if (type_ == types::ErrorValue()) {
+    return o_ ? static_cast<const ErrorObj*>(o_)->e : vorn::Error();
+  }
   auto text = TextForm();
   if (type_ && (type_->error_method() ||
                 (kind() == Kind::kPointer && type_->elem()->error_method()))) {

@@ -202,6 +202,9 @@ TEST(Value, TextForms) {
   EXPECT_EQ(Value::Duration(vorn::Duration(1500000)).TextForm().value(), "1.5ms");
   EXPECT_EQ(Value::Error(Error("boom")).TextForm().value(), "boom");
   EXPECT_EQ(Value::Error(Error("boom")).AsError().message(), "boom");
+  // The record behind the reference knows its error too.
+  EXPECT_EQ(Value::Error(Error("boom")).Elem().AsError().message(), "boom");
+  EXPECT_EQ(Value::Error(Error("boom")).Elem().TextForm().value(), "boom");
   EXPECT_FALSE(Value::Int(1).TextForm().has_value());
   Value t = Value::Time(vorn::Time::Date(2015, 3, 9, 8, 5, 3, 0, Location::UTC()));
   EXPECT_EQ(t.TextForm().value(), "2015-03-09 08:05:03 +0000 UTC");

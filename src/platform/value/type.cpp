@@ -73,13 +73,6 @@ void Type::IndexMembers() {
       index_.emplace(name, std::move(promoted));
     }
   }
-  // A promoted String or Error method gives the embedding type a text form too.
-  if (!string_method_ || !error_method_) {
-    auto it = index_.find("String");
-    if (!string_method_ && it != index_.end() && it->second.method && it->second.via.empty()) {
-      string_method_ = it->second.method;
-    }
-  }
 }
 
 Member Type::Lookup(std::string_view name) const {

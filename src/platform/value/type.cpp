@@ -33,9 +33,11 @@ const Type* Type::NewNamed(std::string name, Kind kind, std::vector<Method> meth
   return t;
 }
 
-// Builds the name index: methods first (own, then promoted through embedded
-// records in field order), then fields (own, then promoted). A name already
-// taken by an earlier, shallower or higher-priority entry is not replaced.
+// Builds the name index: the record's own members first (methods, then
+// fields), then those promoted from embedded records in field order
+// (methods, then fields). A name already taken by a shallower or
+// higher-priority entry is not replaced, so an own field hides a promoted
+// method of the same name.
 void Type::IndexMembers() {
   index_.clear();
   string_method_ = nullptr;
@@ -51,7 +53,8 @@ void Type::IndexMembers() {
       error_method_ = &m;
     }
   }
-  // Promoted methods, breadth by declaration order of embedded fields.
+  for (const Field& f : fields_) index_.emplace(f.name, Member{nullptr, &f, {}});
+  // Promoted members, in declaration order of the embedded fields.
   for (const Field& f : fields_) {
     if (!f.embedded || !f.type) continue;
     const Type* et = f.type->kind() == Kind::kPointer ? f.type->elem() : f.type;
@@ -62,7 +65,6 @@ void Type::IndexMembers() {
       index_.emplace(name, std::move(promoted));
     }
   }
-  for (const Field& f : fields_) index_.emplace(f.name, Member{nullptr, &f, {}});
   for (const Field& f : fields_) {
     if (!f.embedded || !f.type) continue;
     const Type* et = f.type->kind() == Kind::kPointer ? f.type->elem() : f.type;

@@ -7,8 +7,8 @@
 // record) are made once by the code that defines them.
 //
 // Records and other named types carry a member table: fields and methods by
-// name. Lookup finds methods before fields, and a record's own members before
-// those of the records it embeds. See record.h for how a C++ class registers
+// name. Lookup finds a record's own members before those of the records it
+// embeds, and at each depth methods before fields. See record.h for how a C++ class registers
 // its members. All functions here are safe from any thread.
 #pragma once
 

@@ -90,8 +90,10 @@ class Node : public Object {
   std::string Kind = "node";
   std::string Permalink() const { return "/x/"; }
   std::string Describe() const { return "node"; }
+  std::string Summary() const { return "node summary"; }
   static const Type* RecordType() {
     static const Type* t = RecordBuilder<Node>("test.Node")
+                               .Method("Summary", &Node::Summary)
                                .Field("Title", &Node::Title)
                                .Field("Kind", &Node::Kind)
                                .Method("Permalink", &Node::Permalink)
@@ -106,6 +108,7 @@ class Page : public Node {
   int WordCount = 7;
   Value Params;
   std::string Kind = "page";
+  std::string Summary = "page summary";
   std::string Describe() const { return "page"; }
   // Methods are found before fields of the same name.
   std::string Title() const { return "method title"; }
@@ -124,6 +127,7 @@ class Page : public Node {
                                .Field("WordCount", &Page::WordCount)
                                .Field("Params", &Page::Params)
                                .Field("Kind", &Page::Kind)
+                               .Field("Summary", &Page::Summary)
                                .Method("Describe", &Page::Describe)
                                .Method("Title", &Page::Title)
                                .Method("Ref", &Page::Ref)
@@ -155,6 +159,7 @@ TEST(Record, MemberLookupOrder) {
       {"Title", "method title"}, // own method over embedded field
       {"Kind", "page"},          // own field over embedded field
       {"Permalink", "/x/"},      // promoted method
+      {"Summary", "page summary"},  // own field over promoted method
   };
   for (const auto& c : cases) {
     auto [got, err] = Eval(v, c.name);

@@ -8,8 +8,9 @@
 //
 // Records and other named types carry a member table: fields and methods by
 // name. Lookup finds a record's own members before those of the records it
-// embeds, and at each depth methods before fields. See record.h for how a C++ class registers
-// its members. All functions here are safe from any thread.
+// embeds, and at each depth methods before fields. See record.h for how a
+// C++ class registers its members. All functions here are safe from any
+// thread.
 #pragma once
 
 #include <cstddef>

@@ -93,10 +93,10 @@ class AliasTemplateSet {
                                 const AliasNode& data) const = 0;
 };
 
-// The start-up set: an HTML5 document whose head holds the canonical link,
-// the content type and the refresh instruction, the permalink escaped for
-// each place (URL attribute, attribute value) as the HTML template engine
-// escapes it.
+// The start-up set: HTML templates of an HTML5 document whose head holds
+// the canonical link, the content type and the refresh instruction, the
+// permalink escaped by the engine for each place (URL attribute, attribute
+// value). Parsed on first use, then only executed.
 const AliasTemplateSet& DefaultAliasTemplates();
 
 class HTMLRedirectAlias final : public AliasPublisher {

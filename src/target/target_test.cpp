@@ -221,5 +221,19 @@ TEST_F(PublishTest, RedirectPage) {
       << out_->str();
 }
 
+TEST(AliasTemplatesTest, XHTMLVariantAndUnknownName) {
+  const AliasTemplateSet& set = DefaultAliasTemplates();
+  std::string page;
+  ASSERT_FALSE(set.ExecuteTemplate(page, "alias-xhtml", AliasNode{"/new/"}));
+  EXPECT_EQ(page,
+            "<!DOCTYPE html><html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+            "<link rel=\"canonical\" href=\"/new/\"/>"
+            "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" />"
+            "<meta http-equiv=\"refresh\" content=\"0;url=/new/\" /></head></html>");
+  std::string none;
+  EXPECT_TRUE(set.ExecuteTemplate(none, "nope", AliasNode{"/new/"}));
+  EXPECT_EQ(none, "");
+}
+
 }  // namespace
 }  // namespace vorn::target

@@ -170,26 +170,27 @@ bool IsInTag(State s) {
   }
 }
 
+State AttrValueState(Attr a) {
+  switch (a) {
+    case Attr::kNone:
+      return State::kAttr;
+    case Attr::kScript:
+      return State::kJS;
+    case Attr::kStyle:
+      return State::kCSS;
+    case Attr::kURL:
+      return State::kURL;
+  }
+  return State::kAttr;
+}
+
 Context Nudge(Context c) {
   switch (c.state) {
     case State::kTag:
       c.state = State::kAttrName;
       break;
     case State::kBeforeValue:
-      switch (c.attr) {
-        case Attr::kNone:
-          c.state = State::kAttr;
-          break;
-        case Attr::kScript:
-          c.state = State::kJS;
-          break;
-        case Attr::kStyle:
-          c.state = State::kCSS;
-          break;
-        case Attr::kURL:
-          c.state = State::kURL;
-          break;
-      }
+      c.state = AttrValueState(c.attr);
       c.delim = Delim::kSpaceOrTagEnd;
       c.attr = Attr::kNone;
       break;

@@ -87,6 +87,9 @@ const char* StateName(State s);
 bool IsComment(State s);
 bool IsInTag(State s);
 
+// The state inside the value of an attribute of type a.
+State AttrValueState(Attr a);
+
 // Where an action in this context writes its value: the tag and
 // before-value states move on to the attribute name or value they start.
 Context Nudge(Context c);

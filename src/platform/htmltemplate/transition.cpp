@@ -15,6 +15,16 @@ Step Fail(EscapeErrorCode code, std::string description, size_t n) {
   return {ErrorContext(MakeEscapeError(code, nullptr, 0, std::move(description))), n};
 }
 
+// The first 32 characters of s, quoted: enough of the text to find the
+// place in an error message.
+std::string QuotePrefix(std::string_view s) {
+  size_t cut = 0;
+  for (int n = 0; n < 32 && cut < s.size(); ++n) {
+    cut += static_cast<size_t>(unicode::DecodeRune(s.substr(cut)).width);
+  }
+  return Quote(s.substr(0, cut));
+}
+
 bool AsciiAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool AsciiAlphaNum(char c) { return AsciiAlpha(c) || (c >= '0' && c <= '9'); }
 
@@ -58,17 +68,10 @@ size_t EatAttrName(std::string_view s, size_t i, Step* err) {
         return j;
       case '\'':
       case '"':
-      case '<': {
-        // %.32q: the text cut to 32 characters, quoted.
-        size_t cut = 0;
-        for (int n = 0; n < 32 && cut < s.size(); ++n) {
-          cut += static_cast<size_t>(unicode::DecodeRune(s.substr(cut)).width);
-        }
+      case '<':
         *err = Fail(EscapeErrorCode::kBadHTML,
-                    Quote(s.substr(j, 1)) + " in attribute name: " + Quote(s.substr(0, cut)),
-                    s.size());
+                    Quote(s.substr(j, 1)) + " in attribute name: " + QuotePrefix(s), s.size());
         return npos;
-      }
       default:
         break;
     }
@@ -218,20 +221,7 @@ Step TBeforeValue(Context c, std::string_view s) {
     delim = Delim::kDoubleQuote;
     ++i;
   }
-  switch (c.attr) {
-    case Attr::kNone:
-      c.state = State::kAttr;
-      break;
-    case Attr::kScript:
-      c.state = State::kJS;
-      break;
-    case Attr::kStyle:
-      c.state = State::kCSS;
-      break;
-    case Attr::kURL:
-      c.state = State::kURL;
-      break;
-  }
+  c.state = AttrValueState(c.attr);
   c.delim = delim;
   c.attr = Attr::kNone;
   return {c, i};
@@ -357,14 +347,8 @@ Step TJS(Context c, std::string_view s) {
       } else if (c.js_ctx == JsCtx::kDivOp) {
         c.js_ctx = JsCtx::kRegexp;
       } else {
-        size_t cut = 0;
-        std::string_view rest = s.substr(i);
-        for (int n = 0; n < 32 && cut < rest.size(); ++n) {
-          cut += static_cast<size_t>(unicode::DecodeRune(rest.substr(cut)).width);
-        }
         return Fail(EscapeErrorCode::kSlashAmbig,
-                    "'/' could start a division or regexp: " + Quote(rest.substr(0, cut)),
-                    s.size());
+                    "'/' could start a division or regexp: " + QuotePrefix(s.substr(i)), s.size());
       }
   }
   return {c, i + 1};
@@ -452,10 +436,7 @@ Step TCSS(Context c, std::string_view s) {
     switch (s[i]) {
       case '(': {
         std::string_view p = s.substr(0, i);
-        while (!p.empty() && (p.back() == '\t' || p.back() == '\n' || p.back() == '\f' ||
-                              p.back() == '\r' || p.back() == ' ')) {
-          p.remove_suffix(1);
-        }
+        while (!p.empty() && IsCSSSpace(p.back())) p.remove_suffix(1);
         if (EndsWithCSSKeyword(p, "url")) {
           size_t j = EatWhiteSpace(s, i + 1);
           if (j != s.size() && s[j] == '"') {

@@ -84,10 +84,12 @@ Error Syncer::syncEntry(const std::string& dst, const std::string& src) {
   if (!src_info.IsDir()) {
     if (dst_exists && dst_info.IsDir()) {
       if (Error err = DestFs->RemoveAll(dst)) return err;
+    } else if (dst_exists) {
+      auto [same, err] = equal(dst, src, dst_info, src_info);
+      if (err) return err;
+      if (same) return Error();
     }
-    auto [same, err] = equal(dst, src);
-    if (err) return err;
-    return same ? Error() : copyFile(dst, src);
+    return copyFile(dst, src);
   }
 
   if (!dst_exists) {
@@ -160,12 +162,8 @@ Error Syncer::syncstats(const std::string& dst, const std::string& src) {
   return Error();
 }
 
-Result<bool> Syncer::equal(const std::string& dst, const std::string& src) {
-  auto [dst_info, dst_err] = DestFs->Stat(dst);
-  auto [src_info, src_err] = SrcFs->Stat(src);
-  if (dst_err.IsNotExist() || src_err.IsNotExist()) return {false, Error()};
-  if (dst_err) return {false, dst_err};
-  if (src_err) return {false, src_err};
+Result<bool> Syncer::equal(const std::string& dst, const std::string& src, const FileInfo& dst_info,
+                           const FileInfo& src_info) {
   if (dst_info.Size() != src_info.Size()) return {false, Error()};
 
   auto [df, dopen_err] = DestFs->Open(dst);

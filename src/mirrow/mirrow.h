@@ -51,8 +51,10 @@ class Syncer {
   Error syncEntry(const std::string& dst, const std::string& src);
   Error copyFile(const std::string& dst, const std::string& src);
   Error syncstats(const std::string& dst, const std::string& src);
-  // Whether dst already holds src's bytes.
-  Result<bool> equal(const std::string& dst, const std::string& src);
+  // Whether the existing file dst already holds src's bytes; the infos are
+  // the ones the caller has just read.
+  Result<bool> equal(const std::string& dst, const std::string& src,
+                     const pelago::FileInfo& dst_info, const pelago::FileInfo& src_info);
   // Whether a file is about to replace a non-empty folder.
   Result<bool> checkDir(const std::string& dst, const std::string& src);
 };

@@ -22,6 +22,22 @@ Error OsFile::closedError(std::string_view op) const {
   return Error(std::move(msg), ErrorCode::kClosed);
 }
 
+template <typename WriteSome>
+Result<size_t> OsFile::writeAll(std::string_view bytes, WriteSome write_some) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write_some(bytes.data() + done, bytes.size() - done, done);
+    if (n == 0) return {done, Error("write " + name_ + ": short write")};
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    return {done, Error::FromErrno(errno, "write", name_)};
+  }
+  return {done, Error()};
+}
+
 void OsFile::dropDir() {
   if (dir_ != nullptr) {
     ::closedir(dir_);
@@ -163,18 +179,7 @@ Error OsFile::Truncate(int64_t size) {
 
 Result<size_t> OsFile::Write(std::string_view bytes) {
   if (fd_ < 0) return {0, closedError("write")};
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n == 0) return {done, Error("write " + name_ + ": short write")};
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    return {done, Error::FromErrno(errno, "write", name_)};
-  }
-  return {done, Error()};
+  return writeAll(bytes, [this](const char* p, size_t n, size_t) { return ::write(fd_, p, n); });
 }
 
 Result<size_t> OsFile::WriteAt(std::string_view bytes, int64_t offset) {
@@ -186,18 +191,9 @@ Result<size_t> OsFile::WriteAt(std::string_view bytes, int64_t offset) {
     // the bytes somewhere else than asked.
     return {0, Error("writeat " + name_ + ": file was opened for appending", ErrorCode::kInvalid)};
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + done);
-    if (n == 0) return {done, Error("write " + name_ + ": short write")};
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    return {done, Error::FromErrno(errno, "write", name_)};
-  }
-  return {done, Error()};
+  return writeAll(bytes, [this, offset](const char* p, size_t n, size_t done) {
+    return ::pwrite(fd_, p, n, offset + static_cast<int64_t>(done));
+  });
 }
 
 }  // namespace vorn::pelago

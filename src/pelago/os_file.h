@@ -33,6 +33,11 @@ class OsFile : public File {
 
  private:
   Error closedError(std::string_view op) const;
+  // Writes all of bytes, chunk by chunk, through write_some(data, size,
+  // written so far), which returns what write(2) returns; a signal retries,
+  // a write of nothing ends it with an error.
+  template <typename WriteSome>
+  Result<size_t> writeAll(std::string_view bytes, WriteSome write_some);
   // Opens the directory stream on first use.
   Error openDir();
   // The next entry's name, "" at the end; skips "." and "..".

@@ -222,7 +222,7 @@ markdown::Extensions getMarkdownExtensions(RenderingContext& ctx) {
 markdown::Options GetHTMLRenderer(markdown::HtmlFlags flags, RenderingContext& ctx) {
   const Scrivane& cfg = ctx.getConfig();
   markdown::Options o;
-  o.flags = kHtmlXhtml | kHtmlFootnoteReturnLinks | flags;
+  o.flags = kMarkdownDefaultHtmlFlags | flags;
   if (cfg.Smartypants) o.flags |= kHtmlSmartypants;
   if (cfg.AngledQuotes) o.flags |= kHtmlAngledQuotes;
   if (cfg.Fractions) o.flags |= kHtmlFractions;

@@ -2,7 +2,6 @@
 // text, the summary divider and the word-limited summaries.
 #include <array>
 
-#include "bufferpool/bufferpool.h"
 #include "helpers/content_renderer.h"
 #include "platform/unicode/unicode.h"
 
@@ -91,19 +90,18 @@ std::string StripHTML(std::string_view s) {
     }
     if (!hit) replaced += s[i++];
   }
-  std::unique_ptr<bufferpool::Buffer> buffer = bufferpool::GetBuffer();
+  std::string out;
+  out.reserve(replaced.size());
   bool in_tag = false;
   size_t run = 0;
   for (size_t i = 0; i < replaced.size(); ++i) {
     char c = replaced[i];
     if (c != '<' && c != '>') continue;
-    if (!in_tag) buffer->Write(std::string_view(replaced).substr(run, i - run));
+    if (!in_tag) out.append(replaced, run, i - run);
     in_tag = c == '<';
     run = i + 1;
   }
-  if (!in_tag) buffer->Write(std::string_view(replaced).substr(run));
-  std::string out = buffer->String();
-  bufferpool::PutBuffer(std::move(buffer));
+  if (!in_tag) out.append(replaced, run);
   return out;
 }
 

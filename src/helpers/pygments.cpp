@@ -12,6 +12,7 @@
 #include "notewarden/notewarden.h"
 #include "ombri/ombri.h"
 #include "platform/format/format.h"
+#include "platform/osfile/osfile.h"
 #include "platform/path/path.h"
 #include "platform/process/process.h"
 #include "platform/unicode/unicode.h"
@@ -63,23 +64,6 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
     }
     parts.push_back(s.substr(from, at - from));
     from = at + 1;
-  }
-}
-
-// The whole content of a file of the operating system's file system.
-Result<std::string> ReadWhole(std::string_view name) {
-  auto [file, err] = vornfs::OsFs()->Open(name);
-  if (err) return {std::string(), err};
-  std::string data;
-  char chunk[16 * 1024];
-  while (true) {
-    auto [n, rerr] = file->Read(std::span<char>(chunk, sizeof chunk));
-    data.append(chunk, n);
-    if (rerr) {
-      file->Close();
-      if (rerr.Is(ErrorCode::kEof)) return {std::move(data), Error()};
-      return {std::string(), rerr};
-    }
   }
 }
 
@@ -193,7 +177,7 @@ std::optional<std::string> HighlightOrNothing(std::string_view code, std::string
       return std::nullopt;
     }
     if (exists) {
-      auto [cached, rerr] = ReadWhole(cache_file);
+      auto [cached, rerr] = ReadFile(cache_file);
       if (rerr) {
         notewarden::ERROR.Println(rerr.message());
         return std::nullopt;

@@ -51,6 +51,8 @@ int64_t timeUnix(const Value& v);
 
 // One step of a key path (where, sort).
 Result<Slot> evaluateSubElem(const Slot& obj, std::string_view elem_name);
+// The steps of a key path one after the other from obj.
+Result<Slot> FollowPath(Slot obj, const std::vector<std::string>& path);
 // The key text with leading and trailing "." removed, split at ".".
 std::vector<std::string> KeyPath(std::string_view key);
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "notewarden/notewarden.h"
-#include "ombri/ombri.h"
 #include "pelago/os_fs.h"
-#include "platform/path/path.h"
 #include "platform/value/record.h"
 #include "tpl/remote.h"
 
@@ -77,13 +75,11 @@ class FileStat : public Object {
 }  // namespace
 
 Value ReadDir(std::string_view p) {
-  if (p.find("..") != std::string_view::npos) {
-    notewarden::ERROR.Printf("Path %s contains parent directory marker", std::string(p));
+  auto [dir, perr] = SitePath(p);
+  if (perr) {
+    notewarden::ERROR.Println(perr.message());
     return Value();
   }
-  std::string dir = path::Clean(p);
-  std::string wd = ombri::GetString("WorkingDir");
-  if (!wd.empty()) dir = path::Join(wd, dir);
 
   pelago::OsFs os;  // the operating system itself, never a swapped handle
   auto [f, err] = os.Open(dir);

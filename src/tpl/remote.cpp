@@ -69,18 +69,6 @@ std::string JoinParts(std::span<const Value> parts) {
   return out;
 }
 
-// The path of a file inside the site folder, by the rule of readDir: no
-// ".." anywhere, cleaned, and joined below WorkingDir.
-Result<std::string> SitePath(std::string_view p) {
-  if (p.find("..") != std::string_view::npos) {
-    return {"", Error("Path " + std::string(p) + " contains parent directory marker")};
-  }
-  std::string cleaned = path::Clean(p);
-  std::string wd = ombri::GetString("WorkingDir");
-  if (wd.empty()) return {cleaned, Error()};
-  return {path::Join(wd, cleaned), Error()};
-}
-
 void RetryStep(int attempt, const std::string& url) {
   std::chrono::milliseconds pause = RetryPause();
   notewarden::ERROR.Printf(
@@ -91,6 +79,16 @@ void RetryStep(int attempt, const std::string& url) {
 }
 
 }  // namespace
+
+Result<std::string> SitePath(std::string_view p) {
+  if (p.find("..") != std::string_view::npos) {
+    return {"", Error("Path " + std::string(p) + " contains parent directory marker")};
+  }
+  std::string cleaned = path::Clean(p);
+  std::string wd = ombri::GetString("WorkingDir");
+  if (wd.empty()) return {cleaned, Error()};
+  return {path::Join(wd, cleaned), Error()};
+}
 
 std::chrono::milliseconds RetryPause() { return std::chrono::milliseconds(res_sleep_ms.load()); }
 

@@ -66,6 +66,11 @@ Result<std::string> resGetLocal(std::string_view url, pelago::Fs& fs);
 // nothing and no error.
 Result<std::string> resGetResource(std::string_view url);
 
+// The path of a file or folder inside the site folder: a path holding ".."
+// is refused ("Path P contains parent directory marker"); the rest is
+// cleaned and joined below WorkingDir.
+Result<std::string> SitePath(std::string_view p);
+
 // Records of CSV text; sep must be exactly one byte.
 Result<std::vector<std::vector<std::string>>> parseCSV(std::string_view content,
                                                        std::string_view sep);

@@ -16,19 +16,9 @@ using internal::Slot;
 namespace {
 
 struct Pair {
-  Value key;  // the position for a list, the entry's key for a map
   Value value;
   Slot sort_by;
 };
-
-Result<Slot> FollowPath(Slot v, const std::vector<std::string>& path) {
-  for (const auto& name : path) {
-    auto [next, err] = internal::evaluateSubElem(v, name);
-    if (err) return {{}, err};
-    v = std::move(next);
-  }
-  return {v, Error()};
-}
 
 }  // namespace
 
@@ -58,9 +48,9 @@ Result<Value> Sort(const Value& seq, std::span<const Value> args) {
     pairs.reserve(l.size());
     for (size_t i = 0; i < l.size(); ++i) {
       Slot e = internal::ElementOf(l, i);
-      Pair p{Value::Int(static_cast<int64_t>(i)), l[i], e};
+      Pair p{l[i], e};
       if (!by_self) {
-        auto [s, err] = FollowPath(e, path);
+        auto [s, err] = internal::FollowPath(e, path);
         if (err) return {Value(), err};
         p.sort_by = std::move(s);
       }
@@ -70,11 +60,11 @@ Result<Value> Sort(const Value& seq, std::span<const Value> args) {
     Map m = sv.AsMap();
     bool held = internal::HoldsAny(sv.type());
     for (const auto& [k, v] : m) {
-      Pair p{k, v, Slot{k, false}};
+      Pair p{v, Slot{k, false}};
       if (key == "value") {
         p.sort_by = Slot{v, held};
       } else if (!key.empty()) {
-        auto [s, err] = FollowPath(Slot{v, held}, path);
+        auto [s, err] = internal::FollowPath(Slot{v, held}, path);
         if (err) return {Value(), err};
         p.sort_by = std::move(s);
       }

@@ -85,6 +85,15 @@ Result<Slot> evaluateSubElem(const Slot& obj, std::string_view name) {
   return {{}, Error(n + " is neither a struct field, a method nor a map element of type " + typ)};
 }
 
+Result<Slot> FollowPath(Slot obj, const std::vector<std::string>& path) {
+  for (const auto& name : path) {
+    auto [next, err] = evaluateSubElem(obj, name);
+    if (err) return {{}, err};
+    obj = std::move(next);
+  }
+  return {obj, Error()};
+}
+
 }  // namespace internal
 
 namespace {
@@ -218,12 +227,9 @@ Result<Value> Where(const Value& seq, const Value& key, std::span<const Value> a
     Slot elem = internal::ElementOf(list, i);
     Slot v;
     if (text_key) {
-      v = elem;
-      for (const auto& name : path) {
-        auto [next, err] = internal::evaluateSubElem(v, name);
-        if (err) return {Value(), err};
-        v = std::move(next);
-      }
+      auto [found, err] = internal::FollowPath(elem, path);
+      if (err) return {Value(), err};
+      v = std::move(found);
     } else {
       auto [ev, enil] = Indirect(elem);
       if (!enil && ev.kind() == Kind::kMap) {

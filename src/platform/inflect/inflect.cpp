@@ -99,7 +99,8 @@ std::string SingularOf(std::string_view w) {
   }
   if (FindIrregular(w, false)) return std::string(w);  // already singular
 
-  if (!EndsWith(w, "s")) return std::string(w);
+  // A lone "s" is a letter, not a plural: dropping it would leave nothing.
+  if (!EndsWith(w, "s") || w.size() == 1) return std::string(w);
   if (rules::IsSingularInS(w) || EndsWith(w, "ss")) return std::string(w);
   if (EndsWith(w, "es") && rules::IsSingularInS(w.substr(0, w.size() - 2))) return Drop(w, 2);
 

@@ -190,6 +190,8 @@ constexpr OneWay kForms[] = {
     {"item 2", "item 2", "item 2"},
     {"C++", "C++", "C++"},
     {"a", "as", "a"},
+    {"s", "s", "s"},
+    {"plan S", "plan S", "plan S"},
 };
 
 TEST(Inflect, CaseAndWords) {

@@ -13,6 +13,7 @@
 #include "helpers/path.h"
 #include "notewarden/notewarden.h"
 #include "ombri/ombri.h"
+#include "vornlib/permalinks.h"
 #include "vornlib/sitemap.h"
 #include "platform/path/path.h"
 #include "vornfs/vornfs.h"

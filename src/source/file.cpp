@@ -4,6 +4,7 @@
 #include "helpers/general.h"
 #include "helpers/path.h"
 #include "platform/path/path.h"
+#include "platform/value/record.h"
 
 namespace vorn::source {
 
@@ -13,8 +14,42 @@ std::string File::Bytes() { return helpers::ReaderToBytes(contents_.get()); }
 
 std::string File::String() { return helpers::ReaderToString(contents_.get()); }
 
+namespace {
+
+// What templates see of the contents reader: an opaque record.
+class ContentsHandle : public Object {
+ public:
+  static const Type* RecordType() {
+    static const Type* t = RecordBuilder<ContentsHandle>("source.Contents").Build();
+    return t;
+  }
+};
+
+}  // namespace
+
+const Type* File::RecordType() {
+  static const Type* t =
+      RecordBuilder<File>("source.File")
+          .FieldFn("Contents", types::Any(),
+                   [](const File& f) {
+                     return f.Contents() ? RecordPtr(MakeRef<ContentsHandle>()) : Value();
+                   })
+          .Method("BaseFileName", &File::BaseFileName)
+          .Method("Bytes", &File::Bytes)
+          .Method("Dir", +[](const File& f) { return f.Dir(); })
+          .Method("Ext", +[](const File& f) { return f.Ext(); })
+          .Method("Extension", +[](const File& f) { return f.Extension(); })
+          .Method("LogicalName", +[](const File& f) { return f.LogicalName(); })
+          .Method("Path", +[](const File& f) { return f.Path(); })
+          .Method("Section", +[](const File& f) { return f.Section(); })
+          .Method("String", &File::String)
+          .Method("UniqueID", +[](const File& f) { return f.UniqueID(); })
+          .Build();
+  return t;
+}
+
 FilePtr NewFile(std::string_view relpath) {
-  auto f = std::make_shared<File>();
+  auto f = MakeRef<File>();
   f->relpath_ = std::string(relpath);
   auto [dir, name] = path::Split(relpath);
   f->dir_ = dir;

@@ -19,10 +19,15 @@
 
 #include "helpers/reader.h"
 #include "platform/error/error.h"
+#include "platform/value/object.h"
+#include "platform/value/type.h"
 
 namespace vorn::source {
 
-class File {
+// Shared by reference (a page, the site's file list and the templates that
+// read it hold one record); its member table gives templates the methods
+// below by name and the contents reader as the field Contents.
+class File : public Object {
  public:
   // The file name without its extension.
   std::string BaseFileName() const;
@@ -48,10 +53,13 @@ class File {
   helpers::Reader* Contents() const { return contents_.get(); }
   const std::shared_ptr<helpers::Reader>& SharedContents() const { return contents_; }
 
+  // The record type "source.File" with the members templates reach.
+  static const Type* RecordType();
+
  private:
-  friend std::shared_ptr<File> NewFile(std::string_view relpath);
-  friend std::shared_ptr<File> NewFileWithContents(std::string_view relpath,
-                                                   std::shared_ptr<helpers::Reader> r);
+  friend Ref<File> NewFile(std::string_view relpath);
+  friend Ref<File> NewFileWithContents(std::string_view relpath,
+                                       std::shared_ptr<helpers::Reader> r);
 
   std::string relpath_;
   std::string logical_name_;
@@ -62,7 +70,7 @@ class File {
   std::string unique_id_;
 };
 
-using FilePtr = std::shared_ptr<File>;
+using FilePtr = Ref<File>;
 
 // A record without contents.
 FilePtr NewFile(std::string_view relpath);

@@ -1,5 +1,9 @@
 #include "vornlib/sitemap.h"
 
+#include "notewarden/notewarden.h"
+#include "tolv/tolv.h"
+#include "vornlib/permalinks.h"
+
 namespace vorn::vornlib {
 
 const Type* Sitemap::RecordType() {
@@ -12,15 +16,19 @@ const Type* Sitemap::RecordType() {
 
 Value NewSitemapValue() { return RecordVal(MakeRef<Sitemap>()); }
 
-const Type* PathPatternType() {
-  static const Type* t = Type::NewNamed("vornlib.PathPattern", Kind::kString);
-  return t;
-}
-
-const Type* PermalinkOverridesType() {
-  static const Type* t =
-      Type::NewNamed("vornlib.PermalinkOverrides", Kind::kMap, {}, PathPatternType(), types::String());
-  return t;
+Ref<Sitemap> parseSitemap(const Map& in) {
+  auto sitemap = MakeRef<Sitemap>();
+  for (const auto& [key, value] : in) {
+    std::string k = key.kind() == Kind::kString ? key.AsString() : tolv::ToString(key);
+    if (k == "priority") {
+      sitemap->Priority = tolv::ToFloat64(value);
+    } else if (k == "changefreq") {
+      sitemap->ChangeFreq = tolv::ToString(value);
+    } else {
+      notewarden::WARN.Printf("Unknown Sitemap field: %s\n", k);
+    }
+  }
+  return sitemap;
 }
 
 }  // namespace vorn::vornlib

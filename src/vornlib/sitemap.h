@@ -1,11 +1,11 @@
-// The site model's records that templates reach by name. So far: the
-// sitemap settings of a node and the permalink pattern types; the page,
-// node and site records join them here.
+// The sitemap settings of a node, from front matter or the site's
+// defaults.
 #pragma once
 
 #include <string>
 
 #include "platform/value/record.h"
+#include "platform/value/value.h"
 
 namespace vorn::vornlib {
 
@@ -22,9 +22,9 @@ class Sitemap : public Object {
 // A Sitemap record value with an empty change frequency and priority -1.
 Value NewSitemapValue();
 
-// vornlib.PathPattern: a permalink pattern of ":"-tokens and fixed text.
-const Type* PathPatternType();
-// vornlib.PermalinkOverrides: a map from section name to PathPattern.
-const Type* PermalinkOverridesType();
+// A Sitemap from a map with text keys: "priority" (to float64) and
+// "changefreq" (to text), matched exactly; any other key is warned about
+// ("Unknown Sitemap field: %s\n").
+Ref<Sitemap> parseSitemap(const Map& in);
 
 }  // namespace vorn::vornlib

@@ -1,5 +1,7 @@
 #include "vornlib/sitemap.h"
 
+#include "vornlib/permalinks.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/format/format.h"

@@ -329,14 +329,47 @@ class RecordBuilder {
     });
   }
 
+  // A method from a function whose first parameter is the receiver, for
+  // members that are no C++ member functions (a getter with another
+  // result type, a view over part of the object).
+  template <class R, class... A>
+  RecordBuilder& Method(std::string name, R (*fn)(const T&, A...)) {
+    return AddMethod<R, A...>(std::move(name), [fn](const T& self, A... a) -> R {
+      return fn(self, std::forward<A>(a)...);
+    });
+  }
+
+  // Embeds a record that is not a base class of T: getter(const T&) gives
+  // its value (a record, or a reference to one, of `type`), whose members
+  // are promoted. A "view" type built over T itself (RecordBuilder<T> with
+  // another name) embeds a part of the object without a second one.
+  template <class G>
+  RecordBuilder& EmbedFn(const Type* type, G getter) {
+    vorn::Field f;
+    const Type* et = type->kind() == Kind::kPointer ? type->elem() : type;
+    f.name = ShortName(et->name());
+    f.type = type;
+    f.embedded = true;
+    f.get = [getter](const Value& self) { return getter(*self.As<T>()); };
+    fields_.push_back(std::move(f));
+    return *this;
+  }
+
   RecordBuilder& RawMethod(std::string name, Signature sig, MethodFn fn) {
     methods_.push_back(vorn::Method{std::move(name), std::move(sig), std::move(fn)});
+    return *this;
+  }
+
+  // Values of the record compare by the identity of their object.
+  RecordBuilder& ComparedByIdentity() {
+    identity_ = true;
     return *this;
   }
 
   const Type* Build() {
     Type* t = new Type(Kind::kRecord, name_, true);  // lives for the program
     t->SetMembers(std::move(fields_), std::move(methods_));
+    if (identity_) t->SetComparedByIdentity();
     return t;
   }
 
@@ -362,6 +395,7 @@ class RecordBuilder {
   std::string name_;
   std::vector<vorn::Field> fields_;
   std::vector<vorn::Method> methods_;
+  bool identity_ = false;
 };
 
 // A reference value (*T) to a record object.

@@ -111,6 +111,11 @@ class Type {
   const std::string& name() const { return name_; }
   // True for types defined with a name (records, template.HTML, ...).
   bool is_named() const { return named_; }
+  // Records that stand for one object each (a page, a pager, a menu entry)
+  // compare by identity, not by contents: two references to them are equal
+  // only when they refer to the same object.
+  bool compared_by_identity() const { return identity_; }
+  void SetComparedByIdentity() { identity_ = true; }
 
   const Type* elem() const { return elem_; }  // list, array, map value, pointer
   const Type* key() const { return key_; }    // map
@@ -153,6 +158,7 @@ class Type {
   Kind kind_;
   std::string name_;
   bool named_;
+  bool identity_ = false;
   const Type* elem_ = nullptr;
   const Type* key_ = nullptr;
   size_t len_ = 0;

@@ -307,9 +307,11 @@ bool DeepEqual(const Value& a, const Value& b) {
     case Kind::kPointer:
       if (a.object() == b.object()) return true;
       if (!a.object() || !b.object()) return false;
+      if (a.type()->elem() && a.type()->elem()->compared_by_identity()) return false;
       return DeepEqual(a.Elem(), b.Elem());
     case Kind::kRecord: {
       if (a.object() == b.object()) return true;
+      if (a.type()->compared_by_identity()) return false;
       if (a.type() == types::Time()) return a.AsTime() == b.AsTime();
       for (const Field& f : a.type()->fields()) {
         if (!DeepEqual(f.get(a), f.get(b))) return false;

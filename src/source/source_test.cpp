@@ -1,6 +1,8 @@
 #include "source/source.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/value/record.h"
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -65,6 +67,30 @@ TEST(NewFileTest, FromAbsAndContents) {
   FilePtr h = NewFileWithContents("a.md", std::make_shared<helpers::StringReader>("body"));
   EXPECT_EQ(h->String(), "body");
   EXPECT_EQ(h->Bytes(), "");  // the first read consumed it
+}
+
+// Templates reach the record's members by name.
+TEST(NewFileTest, MemberTable) {
+  FilePtr f = NewFileWithContents("post/first.md", std::make_shared<helpers::StringReader>("x"));
+  Value v = RecordPtr(f);
+  EXPECT_EQ(v.type()->name(), "*source.File");
+  auto call = [&](const char* name) {
+    Member m = v.type()->Lookup(name);
+    EXPECT_TRUE(m.method) << name;
+    return m.method ? m.method->call(m.Receiver(v), {}).first.AsString() : std::string();
+  };
+  EXPECT_EQ(call("Path"), "post/first.md");
+  EXPECT_EQ(call("LogicalName"), "first.md");
+  EXPECT_EQ(call("BaseFileName"), "first");
+  EXPECT_EQ(call("Extension"), "md");
+  EXPECT_EQ(call("Ext"), "md");
+  EXPECT_EQ(call("Section"), "post");
+  EXPECT_EQ(call("Dir"), "post/");
+  EXPECT_EQ(call("UniqueID"), helpers::Md5String("first.md"));
+  Member contents = v.type()->Lookup("Contents");
+  ASSERT_TRUE(contents.field);
+  EXPECT_TRUE(contents.field->get(v).IsValid());
+  EXPECT_TRUE(contents.field->get(RecordPtr(NewFile("a.md"))).IsAbsent());
 }
 
 void WriteFile(const std::string& path, std::string_view data) {

@@ -191,6 +191,51 @@ TEST(Record, MethodSignaturesAndCalls) {
   EXPECT_EQ(total.type(), types::Int64());
 }
 
+// A record with a part embedded as a view of the same object, a member
+// answered by a free function, and identity comparison.
+class Article : public Object {
+ public:
+  int words = 3;
+  std::string title = "t";
+  static const Type* MetaType() {
+    static const Type* t =
+        RecordBuilder<Article>("test.Meta")
+            .FieldFn("Words", types::Int(), [](const Article& a) { return Value::Int(a.words); })
+            .Build();
+    return t;
+  }
+  static const Type* RecordType() {
+    static const Type* t =
+        RecordBuilder<Article>("test.Article")
+            .ComparedByIdentity()
+            .Field("Title", &Article::title)
+            .EmbedFn(MetaType(),
+                     [](const Article& a) {
+                       return Value::Record(MetaType(), Ref<Object>(const_cast<Article*>(&a)));
+                     })
+            .Method("Shout", +[](const Article& a, std::string end) { return a.title + end; })
+            .Build();
+    return t;
+  }
+};
+
+TEST(Record, EmbeddedViewsFreeFunctionMethodsAndIdentity) {
+  Ref<Article> a = MakeRef<Article>();
+  Value v = RecordPtr(a);
+  EXPECT_EQ(Eval(v, "Words").first.AsInt(), 3);  // promoted from the view
+  a->words = 5;
+  EXPECT_EQ(Eval(v, "Words").first.AsInt(), 5);  // the view reads the same object
+  EXPECT_EQ(v.type()->Lookup("Meta").field->type, Article::MetaType());
+  EXPECT_EQ(Eval(v, "Shout", {Value::String("!")}).first.AsString(), "t!");
+
+  // Two objects with equal contents differ; a second reference to one is equal.
+  Ref<Article> b = MakeRef<Article>();
+  b->words = 5;
+  EXPECT_FALSE(DeepEqual(v, RecordPtr(b)));
+  EXPECT_FALSE(DeepEqual(RecordVal(a), RecordVal(b)));
+  EXPECT_TRUE(DeepEqual(v, RecordPtr(a)));
+}
+
 TEST(Func, DeducedSignature) {
   Value f = MakeFunc("upper", [](std::string s) {
     for (char& c : s) c = static_cast<char>(toupper(c));

@@ -192,5 +192,38 @@ TEST_F(PageTest, PagesCompareByIdentity) {
   EXPECT_EQ(RunText("{{ eq .a .a2 }} {{ eq .a .b }}", Value(d)), "true false");
 }
 
+// A page that says when it is freed.
+class TracedPage : public Page {
+ public:
+  explicit TracedPage(int* freed) : freed_(freed) {}
+  ~TracedPage() override { ++*freed_; }
+
+ private:
+  int* freed_;
+};
+
+// Pages reach each other through the site, their neighbours and their
+// scratchpads; cutting those links at the end of a build frees them all.
+TEST(PageOwnership, ReleasingLinksFreesABuildsPages) {
+  int freed = 0;
+  {
+    auto site = MakeRef<SiteInfo>();
+    vorn::Ref<Page> a(new TracedPage(&freed));
+    vorn::Ref<Page> b(new TracedPage(&freed));
+    for (const auto& p : {a, b}) {
+      p->Source.File = source::NewFile("x.md");
+      p->Site = site;
+      site->Pages.push_back(p);
+    }
+    a->Position.Next = b;
+    b->Position.Prev = a;
+    a->scratch()->Set("other", PageValue(b));
+    b->scratch()->Set("other", PageValue(a));
+    for (const auto& p : {a, b}) p->releaseLinks();
+    site->releaseLinks();
+  }
+  EXPECT_EQ(freed, 2);
+}
+
 }  // namespace
 }  // namespace vorn::vornlib

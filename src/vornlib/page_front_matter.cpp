@@ -92,7 +92,7 @@ Error NotAMap(const Value& metadata) {
 Error ReplaceFile(const std::string& target, std::string_view bytes, pelago::Fs& fs) {
   std::optional<pelago::FileMode> mode;
   if (auto [info, stat_err] = fs.Stat(target); !stat_err) {
-    if (info.IsDir()) return Error(target + " is a directory", ErrorCode::kExist);
+    if (info.IsDir()) return Error(target + " is a directory");
     mode = info.Mode() &
            (pelago::kModePerm | pelago::kModeSetuid | pelago::kModeSetgid | pelago::kModeSticky);
   }
@@ -182,6 +182,9 @@ Error Page::applyFrontMatter(const Map& metadata) {
     return t;
   };
 
+  // The map iterates in key order, so of two keys that land in one field
+  // the later in byte order wins ("title" over "Title", "pubdate" over
+  // "publishdate").
   for (const auto& [raw_key, v] : metadata) {
     const std::string key = unicode::ToLower(KeyText(raw_key));
     if (key == "title") {

@@ -254,9 +254,11 @@ TEST(MenuOps, ReorderingsCopyAndLeaveTheSharedMenu) {
 TEST(MenuOps, ConcurrentReorderingsOfOneMenu) {
   std::vector<vorn::Ref<MenuEntry>> entries;
   for (int i = 0; i < 50; ++i) entries.push_back(entry("n" + std::to_string(99 - i), i % 7));
-  List shared = menuOf(entries);
+  List shared = menuOf(entries);  // out of the default order at first
   std::string by_weight = keys(MenuByWeight(shared));
   std::string by_name = keys(MenuByName(shared));
+  ASSERT_NE(keys(shared), by_weight);
+  auto parent = entry("parent");
   std::vector<std::thread> tasks;
   std::vector<int> failures(8, 0);
   for (int t = 0; t < 8; ++t) {
@@ -267,12 +269,18 @@ TEST(MenuOps, ConcurrentReorderingsOfOneMenu) {
         if (keys(MenuByWeight(local)) != by_weight) ++failures[t];
         MenuSort(local);
         if (MenuLimit(local, 3).size() != 3) ++failures[t];
+        std::string url = "/c" + std::to_string(t) + "/";
+        if (i % 10 == 0) parent->AddChild(MenuEntryValue(entry("c", t, "", url)));
+        auto node = NewNode();
+        node->URLPath.URL = url;
+        if (!node->HasMenuCurrent("main", MenuEntryValue(parent))) ++failures[t];
       }
     });
   }
   for (std::thread& t : tasks) t.join();
   for (int f : failures) EXPECT_EQ(f, 0);
   EXPECT_EQ(keys(shared), by_weight);
+  EXPECT_EQ(parent->Children.size(), 40u);
 }
 
 TEST(MenuOps, TemplateRangesOverASiteMenu) {

@@ -148,8 +148,8 @@ const Type* PathPatternType() {
 }
 
 const Type* PermalinkOverridesType() {
-  static const Type* t =
-      Type::NewNamed("vornlib.PermalinkOverrides", Kind::kMap, {}, PathPatternType(), types::String());
+  static const Type* t = Type::NewNamed("vornlib.PermalinkOverrides", Kind::kMap, {},
+                                        PathPatternType(), types::String());
   return t;
 }
 

@@ -50,16 +50,14 @@ TEST(Permalinks, ExpandTable) {
       {"slug trims one dash each end", "/:slug/", "post/a.md", "A", march7, "-my-post-",
        "/my-post/"},
       {"slug of dashes", "/:slug/", "post/a.md", "A", march7, "--x--", "/-x-/"},
-      {"empty slug is the title", "/:slug/", "post/a.md", "Some Title", march7, "",
-       "/some-title/"},
+      {"empty slug is the title", "/:slug/", "post/a.md", "Some Title", march7, "", "/some-title/"},
       {"weekday of a Sunday", "/:weekday/:weekdayname/:monthname/", "post/a.md", "A",
        date(2015, 3, 8), "", "/0/Sunday/March/"},
       {"weekday of a Saturday", "/:weekday/:weekdayname/", "post/a.md", "A", march7, "",
        "/6/Saturday/"},
-      {"leap day of year", "/:yearday/:day/", "post/a.md", "A", date(2016, 12, 31), "",
-       "/366/31/"},
-      {"no date is the zero date", "/:year/:month/:day/:weekdayname/", "post/a.md", "A", Time(),
-       "", "/1/01/01/Monday/"},
+      {"leap day of year", "/:yearday/:day/", "post/a.md", "A", date(2016, 12, 31), "", "/366/31/"},
+      {"no date is the zero date", "/:year/:month/:day/:weekdayname/", "post/a.md", "A", Time(), "",
+       "/1/01/01/Monday/"},
       {"date in its own zone", "/:year/:month/:day/", "post/a.md", "A",
        Time::Date(2015, 1, 1, 0, 30, 0, 0, Location::Fixed("E", 3600)), "", "/2015/01/01/"},
   };
@@ -105,8 +103,7 @@ TEST(Permalinks, Errors) {
       {"/", true, ""},
       {"/:year/:title/", true, ""},
       {"/:year//", false, "error expanding \"/:year//\" section \"<all>\": permalink ill-formed"},
-      {"/a\"b//", false,
-       "error expanding \"/a\\\"b//\" section \"<all>\": permalink ill-formed"},
+      {"/a\"b//", false, "error expanding \"/a\\\"b//\" section \"<all>\": permalink ill-formed"},
   };
   auto p = newPage("post/a.md", "A", Time());
   for (const Case& c : cases) {

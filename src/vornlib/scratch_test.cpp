@@ -87,10 +87,12 @@ TEST(Scratch, FromTemplates) {
   };
   const Case cases[] = {
       {"writers print nothing",
-       "{{ .Scratch.Set \"a\" 1 }}{{ .Scratch.Add \"a\" 2 }}{{ .Scratch.SetInMap \"m\" \"k\" \"v\" }}|"
+       "{{ .Scratch.Set \"a\" 1 }}{{ .Scratch.Add \"a\" 2 }}{{ .Scratch.SetInMap \"m\" \"k\" \"v\" "
+       "}}|"
        "{{ .Scratch.Get \"a\" }}",
        "|3"},
-      {"same pad on every call", "{{ .Scratch.Add \"n\" \"x\" }}{{ .Scratch.Add \"n\" \"y\" }}{{ .Scratch.Get \"n\" }}",
+      {"same pad on every call",
+       "{{ .Scratch.Add \"n\" \"x\" }}{{ .Scratch.Add \"n\" \"y\" }}{{ .Scratch.Get \"n\" }}",
        "xy"},
       {"sorted map values",
        "{{ .Scratch.SetInMap \"s\" \"b\" 2 }}{{ .Scratch.SetInMap \"s\" \"a\" 1 }}"

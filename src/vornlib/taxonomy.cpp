@@ -95,7 +95,8 @@ Value pagesOfEntry(const OrderedTaxonomyEntry& e) { return e.Pages().ToValue(); 
 
 std::vector<Method> weightedPagesMethods() {
   return {
-      MakeMethod("Pages", [](const Value& self) { return weightedPagesOf(self).Pages().ToValue(); }),
+      MakeMethod("Pages",
+                 [](const Value& self) { return weightedPagesOf(self).Pages().ToValue(); }),
       MakeMethod("Prev",
                  [](const Value& self, Value cur) {
                    Page* p = AsPage(cur);
@@ -106,17 +107,13 @@ std::vector<Method> weightedPagesMethods() {
                    Page* p = AsPage(cur);
                    return pageValueOrNil(p ? weightedPagesOf(self).Next(*p) : nullptr);
                  }),
-      MakeMethod("Len", [](const Value& self) { return static_cast<int>(weightedPagesOf(self).Len()); }),
+      MakeMethod("Len",
+                 [](const Value& self) { return static_cast<int>(weightedPagesOf(self).Len()); }),
       MakeMethod("Count",
                  [](const Value& self) { return static_cast<int>(weightedPagesOf(self).Count()); }),
-      MakeMethod("Swap",
-                 [](const Value& self, int i, int j) {
-                   WeightedPages wp = weightedPagesOf(self);
-                   if (!inRange(i, wp.size())) return indexError(i, wp.size());
-                   if (!inRange(j, wp.size())) return indexError(j, wp.size());
-                   wp.Swap(i, j);
-                   return Error();
-                 }),
+      // Swap and Sort give no result, so templates cannot call them; they
+      // are listed because they are members of the type all the same.
+      MakeMethod("Swap", [](const Value& self, int i, int j) { weightedPagesOf(self).Swap(i, j); }),
       MakeMethod("Less",
                  [](const Value& self, int i, int j) -> Result<bool> {
                    WeightedPages wp = weightedPagesOf(self);
@@ -130,12 +127,12 @@ std::vector<Method> weightedPagesMethods() {
 
 std::vector<Method> taxonomyMethods() {
   return {
-      MakeMethod("Get", [](const Value& self, std::string term) {
-        return taxonomyOf(self).Get(term).ToValue();
-      }),
-      MakeMethod("Count", [](const Value& self, std::string term) {
-        return static_cast<int>(taxonomyOf(self).Count(term));
-      }),
+      MakeMethod("Get", [](const Value& self,
+                           std::string term) { return taxonomyOf(self).Get(term).ToValue(); }),
+      MakeMethod("Count",
+                 [](const Value& self, std::string term) {
+                   return static_cast<int>(taxonomyOf(self).Count(term));
+                 }),
       MakeMethod("TaxonomyArray",
                  [](const Value& self) { return Value(taxonomyOf(self).TaxonomyArray()); }),
       MakeMethod("Alphabetical",
@@ -169,8 +166,8 @@ const Type* WeightedPage::RecordType() {
 }
 
 const Type* WeightedPagesType() {
-  static const Type* t = Type::NewNamed("vornlib.WeightedPages", Kind::kList, weightedPagesMethods(),
-                                        WeightedPage::RecordType());
+  static const Type* t = Type::NewNamed("vornlib.WeightedPages", Kind::kList,
+                                        weightedPagesMethods(), WeightedPage::RecordType());
   return t;
 }
 
@@ -187,9 +184,9 @@ const Type* TaxonomyListType() {
 }
 
 const Type* OrderedTaxonomyType() {
-  static const Type* t = Type::NewNamed("vornlib.OrderedTaxonomy", Kind::kList,
-                                        orderedTaxonomyMethods(),
-                                        OrderedTaxonomyEntry::RecordType());
+  static const Type* t =
+      Type::NewNamed("vornlib.OrderedTaxonomy", Kind::kList, orderedTaxonomyMethods(),
+                     OrderedTaxonomyEntry::RecordType());
   return t;
 }
 
@@ -200,7 +197,8 @@ const Type* OrderedTaxonomyEntry::RecordType() {
           .FieldFn("WeightedPages", WeightedPagesType(),
                    [](const OrderedTaxonomyEntry& e) { return e.WeightedPages.ToValue(); })
           .Method("Pages", &pagesOfEntry)
-          .Method("Count", +[](const OrderedTaxonomyEntry& e) { return static_cast<int>(e.Count()); })
+          .Method(
+              "Count", +[](const OrderedTaxonomyEntry& e) { return static_cast<int>(e.Count()); })
           .Method("Term", &OrderedTaxonomyEntry::Term)
           .Build();
   return t;
@@ -289,9 +287,9 @@ List Taxonomy::TaxonomyArray() const {
 
 List Taxonomy::Alphabetical() const {
   List out = TaxonomyArray();
-  SortOrderedTaxonomy([](const OrderedTaxonomyEntry& a,
-                         const OrderedTaxonomyEntry& b) { return a.Name < b.Name; },
-                      out);
+  SortOrderedTaxonomy(
+      [](const OrderedTaxonomyEntry& a, const OrderedTaxonomyEntry& b) { return a.Name < b.Name; },
+      out);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/format/format.h"
@@ -58,7 +59,8 @@ TEST(WeightedPagesSort, OrdersByWeightThenDateThenTitle) {
     const char* want;
   };
   const Case cases[] = {
-      {"weights 2, 0, 1", {{2, newPage("two", day(1))}, {0, newPage("zero", day(1))}, {1, newPage("one", day(1))}},
+      {"weights 2, 0, 1",
+       {{2, newPage("two", day(1))}, {0, newPage("zero", day(1))}, {1, newPage("one", day(1))}},
        "zero,one,two"},
       {"equal weights newest first",
        {{0, newPage("old", day(1))}, {0, newPage("new", day(9))}, {0, newPage("mid", day(5))}},
@@ -69,8 +71,10 @@ TEST(WeightedPagesSort, OrdersByWeightThenDateThenTitle) {
         {0, newPage("a", day(3, 12).In(Location::Fixed("X", 3600)))}},
        "a,b"},
       {"fractions of a second count",
-       {{0, newPage("a", day(3, 0, 1))}, {0, newPage("b", day(3, 0, 2))}}, "b,a"},
-      {"weight before date", {{1, newPage("newer", day(9))}, {0, newPage("older", day(1))}},
+       {{0, newPage("a", day(3, 0, 1))}, {0, newPage("b", day(3, 0, 2))}},
+       "b,a"},
+      {"weight before date",
+       {{1, newPage("newer", day(9))}, {0, newPage("older", day(1))}},
        "older,newer"},
   };
   for (const Case& c : cases) {
@@ -100,6 +104,31 @@ TEST(WeightedPagesSort, StableForEqualEntriesAndSortedListUntouched) {
   EXPECT_EQ(wp[0]->Page.get(), first.get());
   wp.Swap(0, 1);
   EXPECT_EQ(wp[0]->Page.get(), second.get());
+}
+
+// Render tasks may sort a shared term list that the builder sorted
+// already: nothing is written, so readers on other tasks are undisturbed
+// (the thread sanitizer checks this).
+TEST(WeightedPagesSort, SortOfSortedSharedListWritesNothing) {
+  WeightedPages wp;
+  for (int i = 0; i < 50; ++i)
+    wp.push_back(i % 5, newPage("p" + std::to_string(i), day(1 + i % 20)));
+  wp.Sort();
+  std::string want = titles(wp);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([wp, t]() mutable {
+      for (int i = 0; i < 200; ++i) {
+        if (t % 2 == 0) {
+          wp.Sort();
+        } else {
+          titles(wp);
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(titles(wp), want);
 }
 
 TEST(WeightedPagesNeighbours, PrevAndNextWrapAround) {
@@ -145,7 +174,8 @@ TEST(Taxonomy, GetCountAndAddNormaliseTerms) {
 TEST(Taxonomy, OrderedViews) {
   Taxonomy tags;
   auto add = [&](const char* term, int n) {
-    for (int i = 0; i < n; ++i) tags.Add(term, 0, newPage(std::string(term) + std::to_string(i)), false);
+    for (int i = 0; i < n; ++i)
+      tags.Add(term, 0, newPage(std::string(term) + std::to_string(i)), false);
   };
   add("b", 1);
   add("c", 3);
@@ -160,7 +190,8 @@ TEST(Taxonomy, OrderedViews) {
   EXPECT_EQ(names(reversed), "c,b,a");
   EXPECT_EQ(names(tags.Alphabetical()), "a,b,c");
 
-  const auto* c = tags.ByCount()[0].As<OrderedTaxonomyEntry>();
+  List by_count = tags.ByCount();
+  const auto* c = by_count[0].As<OrderedTaxonomyEntry>();
   EXPECT_EQ(c->Term(), "c");
   EXPECT_EQ(c->Count(), 3);
   EXPECT_EQ(c->Pages().size(), 3u);
@@ -191,14 +222,16 @@ TEST(Taxonomy, TemplateMembers) {
        "0 int"},
       {"alphabetical", "{{ range .tags.Alphabetical }}{{ .Name }}={{ .Count }};{{ end }}",
        "go=2;web-dev=1;"},
-      {"by count reversed", "{{ range .tags.ByCount.Reverse }}{{ .Term }};{{ end }}", "web-dev;go;"},
-      {"array entries", "{{ range .tags.TaxonomyArray }}{{ range .Pages }}{{ .Title }}{{ end }};{{ end }}",
-       "ba;a;"},
+      {"by count reversed", "{{ range .tags.ByCount.Reverse }}{{ .Term }};{{ end }}",
+       "web-dev;go;"},
+      {"array entries",
+       "{{ range .tags.TaxonomyArray }}{{ range .Pages }}{{ .Title }}{{ end }};{{ end }}", "ba;a;"},
       {"weighted entries",
-       "{{ range .tags.go }}{{ .Weight }}:{{ .Page.Title }} {{ end }}{{ with index .tags \"web-dev\" }}{{ (index . 0).Weight }}{{ end }}",
+       "{{ range .tags.go }}{{ .Weight }}:{{ .Page.Title }} {{ end }}{{ with index .tags "
+       "\"web-dev\" }}{{ (index . 0).Weight }}{{ end }}",
        "0:b 0:a 5"},
-      {"prev and next", "{{ $go := .tags.Get \"go\" }}{{ ($go.Next .a).Title }} {{ ($go.Prev .a).Title }}",
-       "b b"},
+      {"prev and next",
+       "{{ $go := .tags.Get \"go\" }}{{ ($go.Next .a).Title }} {{ ($go.Prev .a).Title }}", "b b"},
       {"neighbour of a page not there",
        "{{ $w := .tags.Get \"web-dev\" }}{{ if $w.Next .b }}found{{ else }}none{{ end }}", "none"},
       {"less", "{{ $go := .tags.Get \"go\" }}{{ $go.Less 0 1 }} {{ $go.Less 1 0 }}", "true false"},

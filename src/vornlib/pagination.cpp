@@ -122,7 +122,7 @@ const Type* paginator::RecordType() {
 Value Pager::URL() const { return Html(p->urlFactory(number)); }
 
 Value Pager::element() const {
-  if (p->paginatedElements.empty()) return paginatorEmptyPages().ToValue();
+  if (number < 1 || number > p->TotalPages()) return paginatorEmptyPages().ToValue();
   return p->paginatedElements[static_cast<size_t>(number - 1)];
 }
 

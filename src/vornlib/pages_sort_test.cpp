@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "vornlib/pages.h"
 #include "vornlib/pages_testing.h"
@@ -236,6 +237,22 @@ TEST_F(PagesSort, LongListsAgreeingAtSampledPositionsShareACopy) {
   c_pages[50] = NewTestPage("x.md", "X");
   Pages c(c_pages);
   EXPECT_NE(&c.ByDate().list().elems(), &from_a.list().elems());
+}
+
+TEST_F(PagesSort, ConcurrentRequestsShareOneCopy) {
+  std::vector<vorn::Ref<Page>> v;
+  for (int i = 0; i < 200; ++i) v.push_back(NewTestPage("p" + std::to_string(i) + ".md", std::to_string(199 - i)));
+  Pages pages(v);
+  std::vector<Pages> got(8);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < got.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) got[t] = pages.ByTitle();
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const Pages& g : got) EXPECT_EQ(&g.list().elems(), &got[0].list().elems());
+  EXPECT_EQ(got[0][0]->Title, "0");
 }
 
 TEST_F(PagesSort, ProbablyEqualPages) {

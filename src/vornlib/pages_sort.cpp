@@ -17,7 +17,9 @@ bool defaultLess(const Page& a, const Page& b) {
   if (a.Weight != b.Weight) return a.Weight < b.Weight;
   int64_t da = seconds(a.Date), db = seconds(b.Date);
   if (da != db) return da > db;  // newest first
-  std::string la = a.LinkTitle(), lb = b.LinkTitle();
+  // LinkTitle without copying: the sort of a whole site compares often.
+  const std::string& la = a.linkTitle.empty() ? a.Title : a.linkTitle;
+  const std::string& lb = b.linkTitle.empty() ? b.Title : b.linkTitle;
   if (la != lb) return la < lb;
   return a.FullFilePath() < b.FullFilePath();
 }

@@ -52,6 +52,11 @@ std::string baseURL(const Page& p) {
 }
 
 // The permalink pattern configured for the page's section, if any.
+// The pattern's text: a vornlib.PathPattern, or any value with a text form.
+std::string patternText(const Value& pattern) {
+  return pattern.kind() == Kind::kString ? pattern.AsString() : tolv::ToString(pattern);
+}
+
 const Value* sectionPattern(const Page& p) {
   if (!p.Site) return nullptr;
   return p.Site->Permalinks.Find(p.Section());
@@ -86,7 +91,7 @@ Result<url::URL> Page::permalink() const {
   const bool ugly = ombri::GetBool("UglyURLs");
   std::string link;
   if (const Value* pattern = sectionPattern(*this)) {
-    auto [expanded, err] = Expand(tolv::ToString(*pattern), *this);
+    auto [expanded, err] = Expand(patternText(*pattern), *this);
     if (err) return {url::URL(), err};
     link = std::move(expanded);
   } else if (!slug_value.empty()) {
@@ -138,7 +143,7 @@ std::string Page::TargetPath() const {
   }
 
   if (const Value* pattern = sectionPattern(*this)) {
-    auto [expanded, err] = Expand(tolv::ToString(*pattern), *this);
+    auto [expanded, err] = Expand(patternText(*pattern), *this);
     // A failed or empty expansion falls back to the slug or file name, so
     // the page never loses its own path.
     if (!err && !expanded.empty()) return expansionTarget(expanded);

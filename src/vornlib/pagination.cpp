@@ -13,45 +13,21 @@
 #include "platform/path/path.h"
 #include "tolv/tolv.h"
 #include "vornlib/site_info.h"
+#include "vornlib/taxonomy.h"
 
 namespace vorn::vornlib {
 
 namespace {
 
-// Type checks by name first: the group types are only asked for when a
-// value of that name exists, so code that never sees groups never builds
-// their member tables.
-bool isPagesGroupValue(const Value& v) {
-  return v.kind() == Kind::kList && v.type()->name() == "vornlib.PagesGroup" &&
-         v.type() == PagesGroupType();
-}
+bool isPagesGroupValue(const Value& v) { return v.type() == PagesGroupType(); }
 
 // The PageGroup behind a vornlib.PageGroup or *vornlib.PageGroup value.
 const PageGroup* asPageGroup(const Value& v) {
   const Type* t = v.type();
   if (!t) return nullptr;
   if (t->kind() == Kind::kPointer) t = t->elem();
-  if (t->kind() != Kind::kRecord || t->name() != "vornlib.PageGroup") return nullptr;
   if (t != PageGroup::RecordType()) return nullptr;
   return v.As<PageGroup>();
-}
-
-// Weighted lists belong to the taxonomies; their elements are read through
-// the member table (the field "Page" of each vornlib.WeightedPage).
-bool isWeightedPagesValue(const Value& v) {
-  return v.kind() == Kind::kList && v.type()->name() == "vornlib.WeightedPages";
-}
-
-Pages weightedToPages(const Value& v) {
-  Pages out;
-  for (const Value& e : v.AsList()) {
-    if (!e.IsValid()) continue;
-    Member m = e.type()->Lookup("Page");
-    if (!m.field) continue;
-    Value pv = m.field->get(m.Receiver(e));
-    if (Page* p = AsPage(pv)) out.push_back(vorn::Ref<Page>(p));
-  }
-  return out;
 }
 
 // Handed out by pagers that have no chunk of the asked kind. Nothing writes
@@ -257,7 +233,7 @@ Result<Pages> toPages(const Value& seq) {
     Value target = seq.Elem();
     if (target.type() == PagesType()) return {Pages(target.AsList()), Error()};
   }
-  if (isWeightedPagesValue(seq)) return {weightedToPages(seq), Error()};
+  if (seq.type() == WeightedPagesType()) return {WeightedPages(seq.AsList()).Pages(), Error()};
   return {Pages(), Error(Sprintf("unsupported type in paginate, got %T", seq))};
 }
 

@@ -12,6 +12,7 @@
 #include "source/file.h"
 #include "tpl/funcs.h"
 #include "vornlib/site_info.h"
+#include "vornlib/taxonomy.h"
 
 namespace vorn::vornlib {
 namespace {
@@ -280,40 +281,17 @@ TEST_F(PaginationTest, UnsupportedListTypes) {
   EXPECT_EQ(err.message(), "unsupported type in paginate, got <nil>");
 }
 
-// A stand-in for the taxonomies' weighted entry: toPages reads the list by
-// its type name and each element's field "Page".
-class FakeWeightedPage : public Object {
- public:
-  int64_t Weight = 0;
-  vorn::Ref<vornlib::Page> page;
-  static const Type* RecordType() {
-    static const Type* t = RecordBuilder<FakeWeightedPage>("vornlib.WeightedPage")
-                               .Field("Weight", &FakeWeightedPage::Weight)
-                               .FieldFn("Page", types::Any(),
-                                        [](const FakeWeightedPage& w) { return PageValue(w.page); })
-                               .Build();
-    return t;
-  }
-};
-
 TEST_F(PaginationTest, ToPagesAcceptsListsReferencesAndWeightedLists) {
   Pages pages = makePages(3);
-  const Type* weighted_type =
-      Type::NewNamed("vornlib.WeightedPages", Kind::kList, {}, FakeWeightedPage::RecordType());
-  List weighted(weighted_type);
-  for (size_t i = 0; i < pages.size(); ++i) {
-    auto w = MakeRef<FakeWeightedPage>();
-    w->Weight = static_cast<int64_t>(10 - i);
-    w->page = pages.at(i);
-    weighted.push_back(RecordVal(w));
-  }
+  WeightedPages weighted;
+  for (size_t i = 0; i < pages.size(); ++i) weighted.push_back(static_cast<int64_t>(10 - i), pages.at(i));
   struct Case {
     const char* name;
     Value seq;
   } cases[] = {
       {"pages", pages.ToValue()},
       {"reference to pages", Value::PointerTo(pages.ToValue())},
-      {"weighted pages", Value(weighted)},
+      {"weighted pages", weighted.ToValue()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

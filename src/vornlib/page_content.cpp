@@ -162,9 +162,9 @@ void Page::setSummary() {
     bool truncated = true;
     if (sections[1].size() < 20) truncated = !trimBlankLines(sections[1]).empty();
     std::string summary = renderBytes(sections[0]);
-    // Shortcode placeholders in the summary (contentShortCodes() not empty)
-    // are left in place here: the conversion step substitutes the rendered
-    // shortcodes into the summary once the shortcode code is wired in.
+    // Shortcode placeholders in the summary part (contentShortCodes() not
+    // empty) are still in it: their substitution belongs here, with the
+    // shortcode machinery's token replacement.
     storeSummary(std::move(summary), truncated);
     return;
   }

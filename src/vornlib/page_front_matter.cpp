@@ -36,22 +36,22 @@ const RE2& cjk() {
   return *re;
 }
 
-bool HasPrefix(std::string_view s, std::string_view prefix) {
+bool hasPrefix(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-bool IsAbsoluteURL(std::string_view s) {
-  return HasPrefix(s, "http://") || HasPrefix(s, "https://");
+bool isAbsoluteURL(std::string_view s) {
+  return hasPrefix(s, "http://") || hasPrefix(s, "https://");
 }
 
-std::string KeyText(const Value& key) {
+std::string keyText(const Value& key) {
   return key.kind() == Kind::kString ? key.AsString() : tolv::ToString(key);
 }
 
 // A list element as text. The text conversion knows only some number
 // types (not TOML's int64); numbers and truth values it does not know are
 // written in their ordinary form rather than lost.
-std::string ElementText(const Value& e) {
+std::string elementText(const Value& e) {
   auto [text, err] = tolv::ToStringE(e);
   if (!err) return text;
   const Kind kind = e.kind();
@@ -61,24 +61,24 @@ std::string ElementText(const Value& e) {
 
 // A list of front-matter records (a TOML list of tables, a YAML or JSON
 // list of maps) is kept as it is; any other list becomes a list of text.
-Value NormalizeList(const Value& v) {
+Value normalizeList(const Value& v) {
   List in = v.AsList();
   if (in.empty()) return Value(List(types::ListOfString()));
   if (in[0].kind() == Kind::kMap) return v;
   List out(types::ListOfString());
   out.reserve(in.size());
-  for (const Value& e : in) out.push_back(Value::String(ElementText(e)));
+  for (const Value& e : in) out.push_back(Value::String(elementText(e)));
   return Value(out);
 }
 
 // Every value that is not a list is kept as it came.
-Value NormalizeParam(const Value& v) {
-  if (v.kind() == Kind::kList || v.kind() == Kind::kArray) return NormalizeList(v);
+Value normalizeParam(const Value& v) {
+  if (v.kind() == Kind::kList || v.kind() == Kind::kArray) return normalizeList(v);
   return v;
 }
 
 // Front matter that is not a map of keys to values is no page's.
-Error NotAMap(const Value& metadata) {
+Error notAMap(const Value& metadata) {
   return Error("front matter must be a map of keys to values, but it reads as " +
                TypeName(metadata));
 }
@@ -89,7 +89,7 @@ Error NotAMap(const Value& metadata) {
 // existing name (the in-memory one) gets the target removed first; if the
 // rename still fails, the new bytes stay in the temporary file, whose name
 // the error gives.
-Error ReplaceFile(const std::string& target, std::string_view bytes, pelago::Fs& fs) {
+Error replaceFile(const std::string& target, std::string_view bytes, pelago::Fs& fs) {
   std::optional<pelago::FileMode> mode;
   if (auto [info, stat_err] = fs.Stat(target); !stat_err) {
     if (info.IsDir()) return Error(target + " is a directory");
@@ -149,7 +149,7 @@ Result<int64_t> Page::ReadFrom(helpers::Reader& r) {
 
   auto [metadata, meta_err] = parsed->Metadata();
   if (!meta_err && metadata.kind() != Kind::kMap && !metadata.IsAbsent()) {
-    meta_err = NotAMap(metadata);
+    meta_err = notAMap(metadata);
   }
   // Whatever the decoder handed back beside its error, the page is refused:
   // a page built without part of its front matter (a draft without its
@@ -186,7 +186,7 @@ Error Page::applyFrontMatter(const Map& metadata) {
   // the later in byte order wins ("title" over "Title", "pubdate" over
   // "publishdate").
   for (const auto& [raw_key, v] : metadata) {
-    const std::string key = unicode::ToLower(KeyText(raw_key));
+    const std::string key = unicode::ToLower(keyText(raw_key));
     if (key == "title") {
       Title = tolv::ToString(v);
     } else if (key == "linktitle") {
@@ -197,7 +197,7 @@ Error Page::applyFrontMatter(const Map& metadata) {
       URLPath.Slug = tolv::ToString(v);
     } else if (key == "url") {
       std::string url = tolv::ToString(v);
-      if (IsAbsoluteURL(url)) {
+      if (isAbsoluteURL(url)) {
         return Error(Sprintf("Only relative URLs are supported, %v provided", url));
       }
       URLPath.URL = std::move(url);
@@ -226,7 +226,7 @@ Error Page::applyFrontMatter(const Map& metadata) {
     } else if (key == "aliases") {
       Aliases = tolv::ToStringSlice(v);
       for (const Value& alias : Aliases) {
-        if (IsAbsoluteURL(alias.AsString())) {
+        if (isAbsoluteURL(alias.AsString())) {
           return Error(
               Sprintf("Only relative aliases are supported, %v provided", alias.AsString()));
         }
@@ -238,7 +238,7 @@ Error Page::applyFrontMatter(const Map& metadata) {
     } else if (key == "iscjklanguage") {
       cjk_language = tolv::ToBool(v);
     } else {
-      Params.Set(key, NormalizeParam(v));
+      Params.Set(key, normalizeParam(v));
     }
   }
 
@@ -314,7 +314,7 @@ namespace {
 
 // The page's front matter and body as one text, gathered in a pooled
 // buffer.
-std::string SourceBytes(const Page::SourceFields& source) {
+std::string sourceBytes(const Page::SourceFields& source) {
   std::unique_ptr<bufferpool::Buffer> buf = bufferpool::GetBuffer();
   buf->WriteString(source.Frontmatter);
   buf->WriteString(source.Content);
@@ -323,8 +323,8 @@ std::string SourceBytes(const Page::SourceFields& source) {
   return bytes;
 }
 
-std::string SavePath(std::string_view path) {
-  std::string out = HasPrefix(path, "/") ? std::string(path) : helpers::AbsPathify(path);
+std::string savePath(std::string_view path) {
+  std::string out = hasPrefix(path, "/") ? std::string(path) : helpers::AbsPathify(path);
   notewarden::INFO.Println("creating", out);
   return out;
 }
@@ -334,14 +334,14 @@ std::string SavePath(std::string_view path) {
 Error Page::SaveSource() { return SaveSourceAs(FullFilePath()); }
 
 Error Page::SaveSourceAs(std::string_view path) {
-  std::string bytes = SourceBytes(Source);
-  std::string target = SavePath(path);
-  return ReplaceFile(target, bytes, *vornfs::SourceFs());
+  std::string bytes = sourceBytes(Source);
+  std::string target = savePath(path);
+  return replaceFile(target, bytes, *vornfs::SourceFs());
 }
 
 Error Page::SafeSaveSourceAs(std::string_view path) {
-  std::string bytes = SourceBytes(Source);
-  std::string target = SavePath(path);
+  std::string bytes = sourceBytes(Source);
+  std::string target = savePath(path);
   // Created exclusively: a file that appears after the existence test is
   // still not replaced.
   helpers::ViewReader reader(bytes);

@@ -51,12 +51,12 @@ std::string baseURL(const Page& p) {
   return tolv::ToString(p.Site->BaseURL);
 }
 
-// The permalink pattern configured for the page's section, if any.
 // The pattern's text: a vornlib.PathPattern, or any value with a text form.
 std::string patternText(const Value& pattern) {
   return pattern.kind() == Kind::kString ? pattern.AsString() : tolv::ToString(pattern);
 }
 
+// The permalink pattern configured for the page's section, if any.
 const Value* sectionPattern(const Page& p) {
   if (!p.Site) return nullptr;
   return p.Site->Permalinks.Find(p.Section());

@@ -66,9 +66,9 @@ std::string Scratch::SetInMap(std::string key, std::string mapKey, const Value& 
   if (it != values_.end()) {
     // Something other than a map from text to value is left alone.
     if (!isTextToValueMap(it->second)) return "";
-    Map old = it->second.AsMap();
-    updated = Map(old.type());
-    for (const auto& [k, v] : old) updated.Set(k, v);
+    Map current = it->second.AsMap();
+    updated = Map(current.type());
+    for (const auto& [k, v] : current) updated.Set(k, v);
   }
   updated.Set(mapKey, value);
   if (it == values_.end()) {

@@ -377,22 +377,31 @@ Result<vorn::Ref<Pager>> buildPagination(const Value& seq, int64_t size, const V
 
 }  // namespace
 
-// Both operations share the node's guard: only the first call of either
-// builds. A failed building keeps its error in the guard, so every later
-// call on the node returns that same error. A pager set before the first
-// call (the renderer's, for pagers 2 and later) is kept as it is.
+// Reaches the node's pagination state for the two operations below.
+class PaginationAccess {
+ public:
+  // Both operations share the node's guard: only the first call of either
+  // builds. A failed building keeps its error in the guard, so every later
+  // call on the node returns that same error. A pager set before the first
+  // call (the renderer's, for pagers 2 and later) is kept as it is.
+  static Error buildOnce(const Node& node, const Value& seq, int64_t size, const Value& source,
+                         std::span<const Value> options) {
+    return node.paginatorInit.Do([&]() -> Error {
+      if (node.pager()) return Error();
+      auto [first, err] = buildPagination(seq, size, source, options, node.URLPath.URL, node.Site.get());
+      if (err) return err;
+      std::lock_guard<std::mutex> lock(node.paginatorMu_);
+      node.paginator_ = std::move(first);
+      return Error();
+    });
+  }
+};
+
 Result<Value> Node::Paginator(std::span<const Value> options) const {
   auto [size, err] = resolvePagerSize(options);
   if (err) return {Value(), err};
-  Error init_err = paginatorInit.Do([&]() -> Error {
-    if (pager()) return Error();
-    auto [first, build_err] = buildPagination(Data.Get("Pages"), size, Value::String("paginator"),
-                                              options, URLPath.URL, Site.get());
-    if (build_err) return build_err;
-    std::lock_guard<std::mutex> lock(paginatorMu_);
-    paginator_ = std::move(first);
-    return Error();
-  });
+  Error init_err =
+      PaginationAccess::buildOnce(*this, Data.Get("Pages"), size, Value::String("paginator"), options);
   if (init_err) return {Value(), init_err};
   vorn::Ref<Pager> p = pager();
   if (!p) return {Value(), Error()};
@@ -402,14 +411,7 @@ Result<Value> Node::Paginator(std::span<const Value> options) const {
 Result<Value> Node::Paginate(const Value& seq, std::span<const Value> options) const {
   auto [size, err] = resolvePagerSize(options);
   if (err) return {Value(), err};
-  Error init_err = paginatorInit.Do([&]() -> Error {
-    if (pager()) return Error();
-    auto [first, build_err] = buildPagination(seq, size, seq, options, URLPath.URL, Site.get());
-    if (build_err) return build_err;
-    std::lock_guard<std::mutex> lock(paginatorMu_);
-    paginator_ = std::move(first);
-    return Error();
-  });
+  Error init_err = PaginationAccess::buildOnce(*this, seq, size, seq, options);
   if (init_err) return {Value(), init_err};
   vorn::Ref<Pager> p = pager();
   if (!p) return {Value(), Error()};

@@ -82,6 +82,24 @@ TEST_F(PageTest, EveryMemberIsReachableByName) {
                            "HasMenuCurrent", "IsMenuCurrent"}) {
     EXPECT_TRUE(node->Lookup(name)) << name;
   }
+  struct Small {
+    const Type* type;
+    std::vector<const char*> names;
+  };
+  const Small small[] = {
+      {VornInfo::RecordType(), {"Version", "Generator", "CommitHash", "BuildDate"}},
+      {Image::RecordType(), {"URL", "Title", "Caption", "AltText", "GeoLocation", "License"}},
+      {Video::RecordType(),
+       {"ThumbnailLoc", "Title", "Description", "ContentLoc", "PlayerLoc", "Duration",
+        "ExpirationDate", "Rating", "ViewCount", "PublicationDate", "FamilyFriendly", "Restriction",
+        "GalleryLoc", "Price", "RequiresSubscription", "Uploader", "Live"}},
+      {vornlib::Sitemap::RecordType(), {"ChangeFreq", "Priority"}},
+      {Node::URLPathType(), {"URL", "Permalink", "Slug", "Section"}},
+      {Author::RecordType(), {"Social"}},
+  };
+  for (const Small& r : small) {
+    for (const char* name : r.names) EXPECT_TRUE(r.type->Lookup(name)) << r.type->name() << "." << name;
+  }
   const Type* site = types::PointerTo(SiteInfo::RecordType());
   for (const char* name : {"BaseURL", "Taxonomies", "Authors", "Social", "Sections", "Pages",
                            "Files", "Menus", "Vorn", "Title", "RSSLink", "Author", "LanguageCode",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ombri/ombri.h"
+#include "tpl/tpl.h"
 
 namespace vorn::vornlib {
 namespace {
@@ -109,6 +110,46 @@ TEST_F(SiteInfoTest, PaginationCounterAddsAtomically) {
   site_->addToPaginationPageCount(3);
   site_->addToPaginationPageCount(4);
   EXPECT_EQ(site_->paginationPageCount(), 7u);
+}
+
+// The site's lists and maps reach templates as references to the site's
+// own storage: the functions and the range over them see through that.
+TEST_F(SiteInfoTest, TemplatesSeeThroughTheSitesReferences) {
+  for (const char* t : {"b", "a", "c"}) AddPage(std::string(t) + ".md")->Title = t;
+  site_->Data.Set("team", Value::String("blue"));
+  List main(MenuType());
+  auto entry = MakeRef<MenuEntry>();
+  entry->Name = "Home";
+  main.push_back(MenuEntryValue(entry));
+  site_->Menus.Set("main", MenuRef(main));
+
+  auto registry = tpl::InitializeT();
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"{{ len .Pages }}", "3"},
+      {"{{ range .Pages }}{{ .Title }}{{ end }}", "bac"},
+      {"{{ range first 2 .Pages }}{{ .Title }}{{ end }}", "ba"},
+      {"{{ range after 2 .Pages }}{{ .Title }}{{ end }}", "c"},
+      {"{{ range .Pages.ByTitle }}{{ .Title }}{{ end }}", "abc"},
+      {"{{ range where .Pages \"Title\" \"c\" }}{{ .Title }}{{ end }}", "c"},
+      {"{{ range sort .Pages \"Title\" \"desc\" }}{{ .Title }}{{ end }}", "cba"},
+      {"{{ .Data.team }}", "blue"},
+      {"{{ range .Menus.main }}{{ .Name }}{{ end }}", "Home"},
+      {"{{ len .Menus }}", "1"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "t" + std::to_string(++n) + ".html";
+    Error add_err = registry->AddTemplate(name, c.text);
+    ASSERT_FALSE(add_err) << c.text << ": " << add_err.message();
+    std::string out;
+    Error err = registry->ExecuteTemplate(out, name, RecordPtr(site_));
+    EXPECT_FALSE(err) << c.text << ": " << err.message();
+    EXPECT_EQ(out, c.want) << c.text;
+  }
 }
 
 }  // namespace

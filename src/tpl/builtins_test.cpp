@@ -80,7 +80,7 @@ TEST_F(BuiltinsTest, SimpleShortcodes) {
   }
 }
 
-// A stand-in highlighter on a private search path: it shows its arguments
+// A highlighter script on a private search path: it shows its arguments
 // and the code it was given.
 class HighlightTest : public BuiltinsTest {
  protected:

@@ -161,6 +161,15 @@ Ref<Scrivane> NewScrivane() {
   return record;
 }
 
+std::vector<std::string> DecodeScrivane(const Map& entries, Scrivane& record) {
+  std::vector<Entry> list;
+  list.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
+    if (key.kind() == Kind::kString) list.push_back({key.AsString(), value});
+  }
+  return Decode(list, record);
+}
+
 const Scrivane& RenderingContext::getConfig() {
   configInit.Do([this] {
     if (!Config) Config = NewScrivane();

@@ -55,6 +55,11 @@ class Scrivane : public Object {
 // LatexDashes on) with the entries of the setting section "scrivane" over
 // them, option names compared without regard to letter case.
 Ref<Scrivane> NewScrivane();
+// Decodes a map with text keys over the record: each field from the entry
+// named like it in any letter case; keys the record lacks are ignored. A
+// value of the wrong kind leaves its field as it was and gives one line of
+// the result, so an empty result means everything decoded.
+std::vector<std::string> DecodeScrivane(const Map& entries, Scrivane& record);
 
 // One render request. Config, when null, is filled by NewScrivane on first
 // need.

@@ -7,12 +7,14 @@
 // Entries compare by identity.
 //
 // Threads: the site's menus are assembled on one task and then shared by
-// every render task. The orderings that templates call return ordered
-// copies (ByWeight, ByName, Reverse, Limit) or, for the in-place Sort,
-// write only when the menu is out of order, under one program-wide lock;
-// Add returns a new menu. So no render task ever sees a menu half-sorted,
-// and the order of a shared menu never depends on which page rendered
-// first.
+// every render task. ByWeight, ByName, Reverse and Limit return new lists
+// (copies) and never change the receiver; Add returns a new menu with the
+// entry appended and sorted (the receiver unchanged); Sort (no result)
+// sorts in place only when the menu is out of the default order, under one
+// program-wide mutex; AddChild appends and re-sorts the children under that
+// same mutex, and the copies and the walks over children read under it. So
+// no render task ever sees a menu half-sorted, and the order of a shared
+// menu never depends on which page rendered first.
 #pragma once
 
 #include <functional>
@@ -40,7 +42,9 @@ class MenuEntry : public Object {
   Value Post = Html("");  // template.HTML
   int64_t Weight = 0;
   std::string Parent;
-  List Children;  // vornlib.Menu; nil until the first child
+  // vornlib.Menu; nil until the first child. Templates read a copy, taken
+  // under the menu lock.
+  List Children;
 
   // Template operations.
   // Appends the child and sorts the children in the default menu order
@@ -71,12 +75,12 @@ extern const MenuEntryBy defaultMenuEntrySort;
 void SortMenu(const MenuEntryBy& by, List& menu);
 
 // Operations of Menu on a vornlib.Menu list.
-List MenuAdd(const List& menu, const Value& entry);  // a new menu, sorted
+List MenuAdd(const List& menu, const Value& entry);  // a new menu, sorted; non-entries are left out
 void MenuSort(List& menu);                           // in place, when out of order
 List MenuByWeight(const List& menu);                 // sorted copy
 List MenuByName(const List& menu);                   // sorted copy
 List MenuReverse(const List& menu);                  // reversed copy
-List MenuLimit(const List& menu, int64_t n);
+List MenuLimit(const List& menu, int64_t n);         // the first n (none for n < 0), a copy
 
 // A Menus map value entry: a reference to the menu list.
 Value MenuRef(const List& menu);

@@ -78,8 +78,7 @@ class Pages {
   List list_;
 };
 
-// The Pages behind a vornlib.Pages value (or a reference to one); an empty
-// handle of no storage for anything else.
+// True for a vornlib.Pages value and for a reference to one.
 bool IsPagesValue(const Value& v);
 
 // An ordering: true when a goes before b.

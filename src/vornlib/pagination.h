@@ -71,6 +71,9 @@ class Pager : public Object {
 
 inline Value PagerValue(const vorn::Ref<Pager>& p) { return RecordPtr(p); }
 
+// vornlib.pagers: []*vornlib.Pager, what Pagers gives.
+const Type* PagersType();
+
 Result<int64_t> resolvePagerSize(std::span<const Value> options);
 Result<std::vector<vorn::Ref<Pager>>> paginatePages(const Value& seq, int64_t pagerSize,
                                                     std::string_view section);

@@ -1,0 +1,218 @@
+// What a page's body becomes for its templates: the body rendered with the
+// page's markup and renderer options, the summary, the plain text and its
+// words, the counts, and the page rendered through a layout.
+//
+// The summary and the counts are set by the one task that converts the
+// page and are published under the page's lock (storeSummary, storeCounts).
+// The plain text and the renderer options are built once on first use under
+// their guards; the plain text only once the conversion has set the
+// content, so an early caller (a shortcode listing pages still being
+// converted) does not fix a value made from the body before it was rendered.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "helpers/content_renderer.h"
+#include "helpers/general.h"
+#include "notewarden/notewarden.h"
+#include "platform/unicode/unicode.h"
+#include "tolv/tolv.h"
+#include "tpl/tpl.h"
+#include "vornlib/page.h"
+
+namespace vorn::vornlib {
+
+namespace {
+
+// The plain text of some rendered HTML and its words.
+struct PlainText {
+  std::string text;
+  List words;
+};
+
+PlainText makePlain(const Value& content) {
+  PlainText out;
+  out.text = helpers::StripHTML(content.IsAbsent() ? std::string_view()
+                                                   : std::string_view(content.AsString()));
+  out.words = List(types::ListOfString());
+  for (std::string& w : unicode::Fields(out.text)) out.words.push_back(Value::String(std::move(w)));
+  return out;
+}
+
+std::vector<std::string> wordTexts(const List& words) {
+  std::vector<std::string> out;
+  out.reserve(words.size());
+  for (const Value& w : words) out.push_back(w.AsString());
+  return out;
+}
+
+std::string baseFileName(const Page& p) {
+  return p.Source.File ? p.Source.File->BaseFileName() : "";
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
+// The parts of s between the separators (one more than there are).
+std::vector<std::string_view> splitAll(std::string_view s, std::string_view sep) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    size_t at = s.find(sep, start);
+    if (at == std::string_view::npos) {
+      parts.push_back(s.substr(start));
+      return parts;
+    }
+    parts.push_back(s.substr(start, at - start));
+    start = at + sep.size();
+  }
+}
+
+std::string_view trimBlankLines(std::string_view s) {
+  constexpr std::string_view kCut = " \n\r";
+  size_t first = s.find_first_not_of(kCut);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kCut) - first + 1);
+}
+
+}  // namespace
+
+// ---- markup and renderer options ----------------------------------------------
+
+std::string Page::guessMarkupType() const {
+  if (!Markup.empty()) {
+    std::string kind = helpers::GuessType(Markup);
+    if (kind != "unknown") return kind;
+  }
+  return helpers::GuessType(Source.File ? Source.File->Extension() : "");
+}
+
+vorn::Ref<helpers::Scrivane> Page::getRenderingConfig() const {
+  renderingConfigInit.Do([this] {
+    vorn::Ref<helpers::Scrivane> config = helpers::NewScrivane();
+    std::vector<std::string> errors;
+    // Params are stored under lower-cased keys, so this finds the key in
+    // any letter case it was written in.
+    if (const Value* param = Params.Find("scrivane"); param && !param->IsAbsent()) {
+      auto [options, err] = tolv::ToStringMapE(*param);
+      if (err) {
+        errors.push_back(err.message());
+      } else {
+        errors = helpers::DecodeScrivane(options, *config);
+      }
+    }
+    if (!errors.empty()) {
+      notewarden::FATAL.Printf("Failed to get rendering config for %s:\n%s", baseFileName(*this),
+                               joinLines(errors));
+    }
+    renderingConfig_ = std::move(config);
+  });
+  return renderingConfig_;
+}
+
+std::string Page::renderBytes(std::string_view content) const {
+  helpers::RenderingContext ctx;
+  ctx.Content = std::string(content);
+  ctx.PageFmt = guessMarkupType();
+  ctx.DocumentID = UniqueID();
+  ctx.Config = getRenderingConfig();
+  return helpers::RenderBytes(ctx);
+}
+
+std::string Page::renderContent(std::string_view content) const {
+  helpers::RenderingContext ctx;
+  ctx.Content = std::string(content);
+  ctx.PageFmt = guessMarkupType();
+  ctx.DocumentID = UniqueID();
+  ctx.Config = getRenderingConfig();
+  return helpers::RenderBytesWithTOC(ctx);
+}
+
+// ---- plain text --------------------------------------------------------------
+
+// Before the conversion has set the content, the plain text is worked out
+// from the content of the moment and not kept; afterwards it is made once.
+std::string Page::Plain() const {
+  if (!contentConverted()) return makePlain(Content()).text;
+  plainInit.Do([this] {
+    PlainText p = makePlain(Content());
+    plain_ = std::move(p.text);
+    plainWords_ = std::move(p.words);
+  });
+  return plain_;
+}
+
+List Page::PlainWords() const {
+  if (!contentConverted()) return makePlain(Content()).words;
+  Plain();
+  return plainWords_;
+}
+
+// ---- summary and counts ------------------------------------------------------
+
+void Page::setSummary() {
+  const std::string raw = rawContent();
+  if (raw.find(helpers::SummaryDivider) != std::string::npos) {
+    std::vector<std::string_view> sections = splitAll(raw, helpers::SummaryDivider);
+    // A short tail after the divider only counts when it holds something
+    // besides blanks and line ends.
+    bool truncated = true;
+    if (sections[1].size() < 20) truncated = !trimBlankLines(sections[1]).empty();
+    std::string summary = renderBytes(sections[0]);
+    // Shortcode placeholders in the summary (contentShortCodes() not empty)
+    // are left in place here: the conversion step substitutes the rendered
+    // shortcodes into the summary once the shortcode code is wired in.
+    storeSummary(std::move(summary), truncated);
+    return;
+  }
+
+  std::vector<std::string> words = wordTexts(PlainWords());
+  auto [summary, truncated] =
+      isCJKLanguage ? helpers::TruncateWordsByRune(words, helpers::SummaryLength)
+                    : helpers::TruncateWordsToWholeSentence(words, helpers::SummaryLength);
+  storeSummary(std::move(summary), truncated);
+}
+
+void Page::analyzePage() {
+  const List words = PlainWords();
+  int64_t count = 0;
+  if (isCJKLanguage) {
+    // A word of single-byte characters counts once, any other word once per
+    // character.
+    for (const Value& w : words) {
+      const std::string& text = w.AsString();
+      const size_t runes = unicode::RuneCount(text);
+      count += runes == text.size() ? 1 : static_cast<int64_t>(runes);
+    }
+  } else {
+    count = static_cast<int64_t>(words.size());
+  }
+  const int64_t fuzzy = (count + 100) / 100 * 100;
+  const int64_t reading = isCJKLanguage ? (count + 500) / 501 : (count + 212) / 213;
+  storeCounts(count, fuzzy, reading);
+}
+
+// ---- rendering through a layout ----------------------------------------------
+
+Value Page::Render(std::span<const Value> layout) const {
+  std::vector<std::string> candidates;
+  if (!layout.empty()) {
+    // A layout named by the caller wins over the front-matter layout.
+    candidates = vornlib::layouts(Type(), tolv::ToString(layout[0]));
+  } else {
+    candidates = layouts();
+  }
+  Value self = PageValue(vorn::Ref<Page>(const_cast<Page*>(this)));
+  return tpl::ExecuteTemplateToHTML(self, candidates);
+}
+
+int64_t Page::lineNumRawContentStart() const {
+  int64_t lines = 1;
+  for (char c : frontmatter) lines += c == '\n';
+  return lines;
+}
+
+}  // namespace vorn::vornlib

@@ -56,7 +56,7 @@ class BuiltinTemplatesTest : public ::testing::Test {
   Ref<Page> NewPage(const std::string& path) {
     std::string title = path.substr(path.rfind('/') + 1);
     title = title.substr(0, title.find('.'));
-    auto p = testing::NewTestPage(site_, path, title);
+    auto p = testing::NewSitePage(site_, path, title);
     site_->Pages.push_back(p);
     nodes_.push_back(p);
     return p;
@@ -82,7 +82,7 @@ TEST_F(BuiltinTemplatesTest, RefShortcodes) {
   EXPECT_EQ(Exec("_internal/shortcodes/relref.html", sc), "/about/");
 }
 
-class FeedTest : public BuiltinTemplatesTest {
+class FeedTemplatesTest : public BuiltinTemplatesTest {
  protected:
   // A list node with n pages.
   Ref<Node> ListNode(int n) {
@@ -101,7 +101,7 @@ class FeedTest : public BuiltinTemplatesTest {
   }
 };
 
-TEST_F(FeedTest, RSS) {
+TEST_F(FeedTemplatesTest, RSS) {
   site_->Author.Set("email", Value::String("me@example.org"));
   site_->LanguageCode = "en-us";
   site_->Copyright = "(c) me";
@@ -132,7 +132,7 @@ TEST_F(FeedTest, RSS) {
   EXPECT_TRUE(Contains(rss, "<author>me@example.org (Me)</author>")) << rss;
 }
 
-TEST_F(FeedTest, RSSWithoutTitleAuthorOrDate) {
+TEST_F(FeedTemplatesTest, RSSWithoutTitleAuthorOrDate) {
   auto node = ListNode(1);
   node->Title = "";
   node->Date = Time();
@@ -145,7 +145,7 @@ TEST_F(FeedTest, RSSWithoutTitleAuthorOrDate) {
   }
 }
 
-TEST_F(FeedTest, Sitemap) {
+TEST_F(FeedTemplatesTest, Sitemap) {
   auto node = ListNode(3);
   Pages pages(node->Data.Get("Pages").AsList());
   Page* p0 = pages[0];
@@ -165,7 +165,7 @@ TEST_F(FeedTest, Sitemap) {
   EXPECT_EQ(Count(sm, "<priority>"), 2u) << sm;  // -1 writes none
 }
 
-class PaginationTest : public BuiltinTemplatesTest {
+class PaginationTemplateTest : public BuiltinTemplatesTest {
  protected:
   void SetUp() override {
     BuiltinTemplatesTest::SetUp();
@@ -194,12 +194,12 @@ class PaginationTest : public BuiltinTemplatesTest {
   }
 };
 
-TEST_F(PaginationTest, NothingForOnePager) {
+TEST_F(PaginationTemplateTest, NothingForOnePager) {
   EXPECT_EQ(Exec("_internal/pagination.html", NodeWithPagers(1, 1)), "");
   EXPECT_EQ(site_->paginationPageCount(), 1u);
 }
 
-TEST_F(PaginationTest, ThreePagers) {
+TEST_F(PaginationTemplateTest, ThreePagers) {
   std::string out = Exec("_internal/pagination.html", NodeWithPagers(3, 2));
   EXPECT_TRUE(Contains(out, "<ul class=\"pagination\">")) << out;
   EXPECT_TRUE(Contains(out,
@@ -224,14 +224,14 @@ TEST_F(PaginationTest, ThreePagers) {
   EXPECT_EQ(site_->paginationPageCount(), 3u);
 }
 
-TEST_F(PaginationTest, FirstPagerHasNoPrevious) {
+TEST_F(PaginationTemplateTest, FirstPagerHasNoPrevious) {
   std::string out = Exec("_internal/pagination.html", NodeWithPagers(2, 1));
   EXPECT_TRUE(Contains(out, "<li class=\"disabled\"><a href=\"\" aria-label=\"Previous\">")) << out;
   EXPECT_TRUE(Contains(out, "<li class=\"active\"><a href=\"/posts/\">1</a></li>")) << out;
   EXPECT_TRUE(Contains(out, "<li><a href=\"/posts/page/2/\" aria-label=\"Next\">")) << out;
 }
 
-class HeadTest : public BuiltinTemplatesTest {
+class HeadTemplatesTest : public BuiltinTemplatesTest {
  protected:
   Ref<Page> RichPage() {
     auto p = NewPage("blog/post.md");
@@ -274,7 +274,7 @@ class HeadTest : public BuiltinTemplatesTest {
   }
 };
 
-TEST_F(HeadTest, OpenGraphOfAPage) {
+TEST_F(HeadTemplatesTest, OpenGraphOfAPage) {
   site_->Params.Set("title", Value::String("My Site"));
   SetTexts(site_->Social, {{"facebook", "site.fb"}, {"facebook_admin", "admin1"}});
   AddAuthor("me", {{"facebook", "author.fb"}});
@@ -316,7 +316,7 @@ TEST_F(HeadTest, OpenGraphOfAPage) {
   EXPECT_TRUE(Contains(og, "fb:admins\" content=\"admin1\"")) << og;
 }
 
-TEST_F(HeadTest, OpenGraphOfANode) {
+TEST_F(HeadTemplatesTest, OpenGraphOfANode) {
   site_->Params.Set("description", Value::String("About the site"));
   auto node = NewListNode("home");
   std::string og = Exec("_internal/opengraph.html", RecordPtr(node));
@@ -329,7 +329,7 @@ TEST_F(HeadTest, OpenGraphOfANode) {
   EXPECT_TRUE(Contains(og, "og:description\" content=\"Own description\"")) << og;
 }
 
-TEST_F(HeadTest, TwitterCards) {
+TEST_F(HeadTemplatesTest, TwitterCards) {
   SetTexts(site_->Social, {{"twitter", "site"}, {"twitter_domain", "example.org"}});
   AddAuthor("me", {{"twitter", "writer"}});
   std::string tc = Exec("_internal/twitter_cards.html", PageValue(RichPage()));
@@ -348,7 +348,7 @@ TEST_F(HeadTest, TwitterCards) {
   EXPECT_EQ(Exec("_internal/twitter_cards.html", RecordPtr(NewListNode("n"))), "");
 }
 
-TEST_F(HeadTest, GoogleNewsAndSchema) {
+TEST_F(HeadTemplatesTest, GoogleNewsAndSchema) {
   std::string news = Exec("_internal/google_news.html", PageValue(RichPage()));
   EXPECT_TRUE(
       Contains(news, "<meta name=\"news_keywords\" content=\"k1,k2,k3,k4,k5,k6,k7,k8,k9,k10\" />"))
@@ -373,7 +373,7 @@ TEST_F(HeadTest, GoogleNewsAndSchema) {
   EXPECT_TRUE(Contains(schema, "itemprop=\"keywords\" content=\"news,alpha,zeta,\"")) << schema;
 }
 
-TEST_F(HeadTest, DisqusAndAnalytics) {
+TEST_F(HeadTemplatesTest, DisqusAndAnalytics) {
   auto page = NewPage("p.md");
   EXPECT_EQ(Exec("_internal/disqus.html", PageValue(page)), "");
   EXPECT_EQ(Exec("_internal/google_analytics.html", PageValue(page)), "");
@@ -394,7 +394,8 @@ TEST_F(HeadTest, DisqusAndAnalytics) {
   page->Params.Set("disqus_url", Value::String("http://x.org/?a=1&b=2"));
   d = Exec("_internal/disqus.html", PageValue(page));
   EXPECT_TRUE(Contains(d, "var disqus_identifier = 'id-1';")) << d;
-  EXPECT_TRUE(Contains(d, "var disqus_title = 'Own';")) << d;
+  // GetParam gives text parameters lower-cased.
+  EXPECT_TRUE(Contains(d, "var disqus_title = 'own';")) << d;
   EXPECT_TRUE(Contains(d, "var disqus_url = 'http:\\/\\/x.org\\/?a=1\\x26amp;b=2';")) << d;
 
   std::string ga = Exec("_internal/google_analytics.html", PageValue(page));

@@ -86,7 +86,7 @@ Result<url::URL> Page::permalink() const {
   const bool ugly = ombri::GetBool("UglyURLs");
   std::string link;
   if (const Value* pattern = sectionPattern(*this)) {
-    auto [expanded, err] = Expand(tolv::ToString(*pattern), *this);
+    auto [expanded, err] = Expand(pattern->AsString(), *this);
     if (err) return {url::URL(), err};
     link = std::move(expanded);
   } else if (!slug_value.empty()) {
@@ -138,7 +138,7 @@ std::string Page::TargetPath() const {
   }
 
   if (const Value* pattern = sectionPattern(*this)) {
-    auto [expanded, err] = Expand(tolv::ToString(*pattern), *this);
+    auto [expanded, err] = Expand(pattern->AsString(), *this);
     // A failed or empty expansion falls back to the slug or file name, so
     // the page never loses its own path.
     if (!err && !expanded.empty()) return expansionTarget(expanded);

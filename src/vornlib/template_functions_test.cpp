@@ -14,7 +14,7 @@ namespace {
 
 using testing::Anys;
 using testing::LogCapture;
-using testing::NewTestPage;
+using testing::NewSitePage;
 using testing::NewTestSite;
 using testing::RunTemplate;
 using testing::Strings;
@@ -29,11 +29,11 @@ class TemplateFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     site_ = NewTestSite();
-    auto p1 = NewTestPage(site_, "post/b.md", "B");
-    auto p2 = NewTestPage(site_, "news/a.md", "a");
-    auto p3 = NewTestPage(site_, "post/10.md", "10");
-    auto p4 = NewTestPage(site_, "other/9.md", "9");
-    about_ = NewTestPage(site_, "about.md", "About");
+    auto p1 = NewSitePage(site_, "post/b.md", "B");
+    auto p2 = NewSitePage(site_, "news/a.md", "a");
+    auto p3 = NewSitePage(site_, "post/10.md", "10");
+    auto p4 = NewSitePage(site_, "other/9.md", "9");
+    about_ = NewSitePage(site_, "about.md", "About");
     p1->Params.Set("rating", Value::Int(5));
     p1->Params.Set("price", Value::Float64(9.5));
     p2->Params.Set("rating", Value::Int(3));

@@ -12,6 +12,7 @@
 #include "vornlib/page.h"
 #include "vornlib/pages.h"
 #include "vornlib/site_info.h"
+#include "vornlib/taxonomy.h"
 
 namespace vorn::vornlib::testing {
 
@@ -23,19 +24,24 @@ using tpl::testing::Strings;
 
 inline constexpr const char* kBaseURL = "http://example.org/";
 
-// A site titled "Site" at kBaseURL (the setting "BaseURL" too, which the
-// URL functions read).
+// A site titled "Site" at kBaseURL, as rendering sees it: with the settings
+// of page URLs ("BaseURL" too, which the URL functions read; pretty URLs
+// ending in "/" for "index.html") and an empty list of taxonomies.
 inline Ref<SiteInfo> NewTestSite() {
   ombri::Set("BaseURL", Value::String(kBaseURL));
+  ombri::Set("DefaultExtension", Value::String("html"));
+  ombri::Set("UglyURLs", Value::Bool(false));
+  ombri::Set("CanonifyURLs", Value::Bool(false));
   auto site = MakeRef<SiteInfo>();
   site->Title = "Site";
   site->BaseURL = Value::OfString(types::URL(), kBaseURL);
+  site->Taxonomies = Value(Map(TaxonomyListType()));
   return site;
 }
 
 // A page of the site read from the source path (relative to the content
 // folder), with a title; it is not added to the site's pages.
-inline Ref<Page> NewTestPage(const Ref<SiteInfo>& site, std::string_view path,
+inline Ref<Page> NewSitePage(const Ref<SiteInfo>& site, std::string_view path,
                              std::string title) {
   auto p = MakeRef<Page>();
   p->Source.File = source::NewFile(path);

@@ -5,20 +5,67 @@
 #include <gtest/gtest.h>
 
 #include "platform/format/format.h"
+#include "platform/value/record.h"
 #include "tpl/log_capture_testing.h"
-#include "tpl/records_testing.h"
+#include "tpl/template_testing.h"
 
 namespace vorn::tpl {
 namespace {
 
 using testing::Anys;
-using testing::FakePage;
 using testing::Ints;
 using testing::LogCapture;
-using testing::NewPage;
-using testing::PageList;
 using testing::RunTemplate;
 using testing::Strings;
+
+// A record with every kind of member a key path of where can meet: a field,
+// a method that fits, and members that do not (a failing method, one with
+// an argument, one that gives only an error, private ones).
+class Probe : public Object {
+ public:
+  std::string Name;
+
+  int Weight() const { return static_cast<int>(Name.size()); }
+  Result<std::string> Failing() const { return {"", Error("it broke")}; }
+  std::string WithArg(std::string s) const { return s; }
+  Error OnlyError() const { return Error(); }
+
+  static const Type* RecordType() {
+    static const Type* t =
+        RecordBuilder<Probe>("test.Probe")
+            .Field("Name", &Probe::Name)
+            .FieldFn("secret", types::String(), [](const Probe&) { return Value::String("s"); })
+            .Method("Weight", &Probe::Weight)
+            .Method("Failing", &Probe::Failing)
+            .Method("WithArg", &Probe::WithArg)
+            .Method("OnlyError", &Probe::OnlyError)
+            .RawMethod("hidden", Signature{{}, false, 1, types::String(), false},
+                       [](const Value&, std::span<const Value>) -> Result<Value> {
+                         return {Value::String("h"), Error()};
+                       })
+            .Build();
+    return t;
+  }
+};
+
+// test.Probes: a named list of probes with a method of its own.
+const Type* ProbesType() {
+  static const Type* t = Type::NewNamed(
+      "test.Probes", Kind::kList,
+      {MakeMethod("Count", [](const Value& v) { return static_cast<int>(v.Len()); })},
+      types::PointerTo(Probe::RecordType()));
+  return t;
+}
+
+Value Probes(std::initializer_list<const char*> names) {
+  List l(ProbesType());
+  for (const char* n : names) {
+    auto p = MakeRef<Probe>();
+    p->Name = n;
+    l.push_back(RecordPtr(p));
+  }
+  return Value(l);
+}
 
 struct Case {
   const char* name;
@@ -68,25 +115,7 @@ class FuncsTest : public ::testing::Test {
     d.Set("intsptr", Value::PointerTo(Ints({7, 8, 9})));
     d.Set("mixed", Anys({Value::Int(1), Value::Int(2), Value::Bool(true)}));
 
-    auto p1 = NewPage("B", "post");
-    auto p2 = NewPage("a", "news");
-    auto p3 = NewPage("10", "post");
-    auto p4 = NewPage("9", "other");
-    p1->Params.AsMap().Set("rating", Value::Int(5));
-    p1->Params.AsMap().Set("price", Value::Float64(9.5));
-    p2->Params.AsMap().Set("rating", Value::Int(3));
-    p3->Params.AsMap().Set("rating", Value::Int64(4));
-    p1->Date = Time::Date(2015, 1, 1, 0, 0, 0, 0, nullptr);
-    p2->Date = Time::Date(2015, 1, 1, 0, 0, 0, 900000000, nullptr);
-    p3->Date = Time::Date(2015, 6, 1, 0, 0, 0, 0, nullptr);
-    p4->Date = Time::Date(2014, 6, 1, 0, 0, 0, 0, nullptr);
-    Map nested(types::MapStringAny());
-    nested.Set("b", Value::String("deep"));
-    p4->Params.AsMap().Set("a", Value(nested));
-    p1->links["about.md"] = "/about/";
-    d.Set("pages", PageList({p1, p2, p3, p4}));
-    d.Set("page", RecordPtr(p1));
-    d.Set("date", Value::Time(Time::Date(2015, 1, 1, 0, 0, 0, 500000000, nullptr)));
+    d.Set("probes", Probes({"a", "bb", "ccc"}));
 
     Map m1(types::MapOf(types::Int(), types::String()));
     m1.Set(Value::Int(2), Value::String("two"));
@@ -314,7 +343,7 @@ TEST_F(FuncsTest, ListFunctions) {
       {"first absent", "{{ first 2 .missing }}", "ERROR: both limit and seq must be provided"},
       {"first number", "{{ first 2 5 }}", "ERROR: can't iterate over int"},
       {"first bad count", "{{ first \"x\" .ints }}", "ERROR: Unable to Cast \"x\" to int"},
-      {"first of pages keeps the list type", "{{ (first 2 .pages).Count }}", "2"},
+      {"first keeps a named list type", "{{ (first 2 .probes).Count }}", "2"},
       {"isset index", "{{ isset .three 2 }} {{ isset .three 3 }} {{ isset .three -1 }}",
        "true false true"},
       {"isset map absent value", "{{ isset .msa \"x\" }} {{ isset .msa \"y\" }}", "true false"},
@@ -333,84 +362,32 @@ TEST_F(FuncsTest, ListFunctions) {
   RunCases(list_cases);
 }
 
+// The list functions over pages are tested with the site model's records;
+// here, the members of records that no page has, and lists of maps.
 TEST_F(FuncsTest, Where) {
   const Case cases[] = {
-      {"section", "{{ range where .pages \"Section\" \"post\" }}{{ .Title }},{{ end }}", "B,10,"},
-      {"dotted key", "{{ range where .pages \".Section.\" \"post\" }}{{ .Title }},{{ end }}",
-       "B,10,"},
-      {"keeps the list type", "{{ (where .pages \"Section\" \"post\").Count }}", "2"},
-      {"operator case and blanks", "{{ len (where .pages \"Section\" \" EQ \" \"post\") }}", "2"},
-      {"unknown operator texts", "{{ where .pages \"Section\" \"≈\" \"post\" }}",
-       "ERROR: no such an operator"},
-      {"unknown operator with a null", "{{ len (where .pages \"Params.none\" \"≈\" \"x\") }}", "0"},
-      {"rating at least",
-       "{{ range where .pages \"Params.rating\" \">=\" 4 }}{{ .Title }},{{ end }}", "B,"},
-      {"rating not equal",
-       "{{ range where .pages \"Params.rating\" \"!=\" 4 }}{{ .Title }},{{ end }}", "B,a,9,"},
-      {"floats never match",
-       "{{ $p := first 1 .pages }}{{ len (where $p \"Params.price\" 9.5) }}{{ len (where $p "
-       "\"Params.price\" \"!=\" 9.5) }}",
-       "00"},
-      {"case matters", "{{ len (where .pages \"Params.Rating\" 5) }}", "0"},
-      {"missing parameter deep", "{{ where .pages \"Params.a.b\" \"x\" }}",
-       "ERROR: can't evaluate an invalid value"},
-      {"missing parameter", "{{ len (where .pages \"Params.a\" \"x\") }}", "0"},
-      {"texts in byte order",
-       "{{ range where .pages \"Title\" \"<\" \"a\" }}{{ .Title }},{{ end }}", "B,10,9,"},
-      {"in list", "{{ range where .pages \"Section\" \"in\" .secs }}{{ .Title }},{{ end }}",
-       "B,a,10,"},
-      {"in text",
-       "{{ range where .pages \"Section\" \"in\" \"posts,news\" }}{{ .Title }},{{ end }}",
-       "B,a,10,"},
-      {"not in empty list", "{{ len (where .pages \"Section\" \"not in\" .nostrs) }}", "4"},
-      {"number in empty list",
-       "{{ len (where .pages \"WordCount\" \"in\" .noints) }}{{ len (where .pages \"WordCount\" "
-       "\"not in\" .noints) }}",
-       "00"},
-      {"dynamic match list",
-       "{{ len (where .pages \"Section\" \"in\" .anysecs) }}{{ len (where .pages \"Section\" \"not "
-       "in\" .anysecs) }}",
-       "00"},
-      {"dates", "{{ range where .pages \"Date\" \">\" .date }}{{ .Title }},{{ end }}", "10,"},
-      {"dates in one second", "{{ range where .pages \"Date\" .date }}{{ .Title }},{{ end }}",
-       "B,a,"},
-      {"method", "{{ range where .pages \"Weight\" 2 }}{{ .Title }},{{ end }}", "10,"},
-      {"method error", "{{ where .pages \"Failing\" 1 }}",
-       "ERROR: error at calling a method Failing of type *vornlib.Page: it broke"},
-      {"method with argument", "{{ where .pages \"WithArg\" 1 }}",
-       "ERROR: WithArg is a method of type *vornlib.Page but doesn't satisfy requirements"},
-      {"method with error only", "{{ where .pages \"OnlyError\" 1 }}",
-       "ERROR: OnlyError is a method of type *vornlib.Page but doesn't satisfy requirements"},
-      {"private method", "{{ where .pages \"hidden\" 1 }}",
-       "ERROR: hidden is an unexported method of type *vornlib.Page"},
-      {"private field", "{{ where .pages \"secret\" 1 }}",
-       "ERROR: secret is an unexported field of struct type *vornlib.Page"},
-      {"no field", "{{ where .pages \"Nope\" 1 }}",
-       "ERROR: Nope isn't a field of struct type *vornlib.Page"},
-      {"into a text", "{{ where .pages \"Title.X\" 1 }}",
-       "ERROR: X is neither a struct field, a method nor a map element of type string"},
+      {"method", "{{ range where .probes \"Weight\" 2 }}{{ .Name }},{{ end }}", "bb,"},
+      {"keeps the list type", "{{ (where .probes \"Name\" \"!=\" \"a\").Count }}", "2"},
+      {"method error", "{{ where .probes \"Failing\" 1 }}",
+       "ERROR: error at calling a method Failing of type *test.Probe: it broke"},
+      {"method with argument", "{{ where .probes \"WithArg\" 1 }}",
+       "ERROR: WithArg is a method of type *test.Probe but doesn't satisfy requirements"},
+      {"method with error only", "{{ where .probes \"OnlyError\" 1 }}",
+       "ERROR: OnlyError is a method of type *test.Probe but doesn't satisfy requirements"},
+      {"private method", "{{ where .probes \"hidden\" 1 }}",
+       "ERROR: hidden is an unexported method of type *test.Probe"},
+      {"private field", "{{ where .probes \"secret\" 1 }}",
+       "ERROR: secret is an unexported field of struct type *test.Probe"},
+      {"no field", "{{ where .probes \"Nope\" 1 }}",
+       "ERROR: Nope isn't a field of struct type *test.Probe"},
       {"into a map with other keys", "{{ where .intmapsholders \"M.x\" 1 }}",
        "ERROR: x isn't a key of map type map[int]string"},
       {"on a map", "{{ where .mss \"k\" \"v\" }}", "ERROR: can't iterate over map[string]string"},
-      {"no match value", "{{ where .pages \"Section\" }}",
-       "ERROR: can't evaluate the array by no match argument or more than or equal to two "
-       "arguments"},
-      {"trusted operator", "{{ where .pages \"Section\" .html \"post\" }}",
-       "ERROR: operator argument must be string type"},
       {"nil list", "{{ where .nilptr \"x\" 1 }}",
        "ERROR: can't iterate over a nil value of type *[]int"},
       {"number key", "{{ range where .intmaps 2 \"deux\" }}{{ . }}{{ end }}", "map[2:deux]"},
-      {"held elements", "{{ len (where .anypages \"Section\" \"post\") }}", "2"},
-      {"held element type in messages", "{{ where .anypages \"Nope\" 1 }}",
-       "ERROR: Nope isn't a field of struct type interface {}"},
   };
   Map d = data_.AsMap();
-  d.Set("secs", Strings({"post", "news"}));
-  d.Set("nostrs", Value(List(types::ListOfString())));
-  d.Set("noints", Value(List(types::ListOfInt())));
-  d.Set("anysecs", Anys({Value::String("post")}));
-  List pages = d.Get("pages").AsList();
-  d.Set("anypages", Value(List(types::ListOfAny(), pages.elems())));
   // Maps whose entry M is a map keyed by numbers.
   const Type* int_map = types::MapOf(types::Int(), types::String());
   Map holder_map(types::MapOf(types::String(), int_map));
@@ -427,14 +404,6 @@ TEST_F(FuncsTest, SortDelimitApply) {
       {"sort DESC", "{{ sort .three \"\" \"DESC\" }}", "[1 2 3]"},
       {"sort map", "{{ sort .ba }}", "[2 1]"},
       {"sort map values", "{{ sort .ba \"value\" }}", "[1 2]"},
-      {"sort pages by title",
-       "{{ range sort .pages \"Title\" }}{{ .Title }},{{ end }} {{ printf \"%T\" (sort .pages "
-       "\"Title\") }}",
-       "B,a,9,10, []*vornlib.Page"},
-      {"sort missing parameter", "{{ sort .pages \"Params.missing\" }}",
-       "ERROR: can't sort by Params.missing: an element has no value there"},
-      {"sort deep missing", "{{ sort .pages \"Params.a.b\" }}",
-       "ERROR: can't evaluate an invalid value"},
       {"sort key not text", "{{ sort .three .ints }}", "[1 2 3]"},
       {"sort text", "{{ sort \"abc\" }}", "ERROR: can't sort string"},
       {"sort nil", "{{ sort .nilptr }}", "ERROR: can't iterate over a nil value"},
@@ -485,28 +454,19 @@ TEST_F(FuncsTest, Markdownify) {
   RunCases(cases);
 }
 
-TEST_F(FuncsTest, RefAndRelRef) {
+// References need a value with the Ref and RelRef methods of pages and
+// nodes; anything else gives the reference text back and an error line.
+TEST_F(FuncsTest, RefFromAnythingElse) {
   LogCapture log;
-  EXPECT_EQ(RunTemplate("{{ ref .page \"about.md\" }} {{ relref .page \"about.md\" }}", data_),
-            "http://example.org/about/ /about/");
-  EXPECT_EQ(log.Lines().size(), 0u);
-
   EXPECT_EQ(RunTemplate("{{ ref .mss \"about.md\" }}", data_), "about.md");
   EXPECT_EQ(log.Count("ERROR: Can only create references from Page and Node objects."), 1);
   log.Clear();
   EXPECT_EQ(RunTemplate("{{ relref .missing \"about.md\" }}", data_), "about.md");
   EXPECT_EQ(log.Count("ERROR: Can only create references from Page and Node objects."), 1);
-
   log.Clear();
-  EXPECT_EQ(RunTemplate("{{ ref .page \"none.md\" }}", data_), "none.md");
-  EXPECT_EQ(log.Count("ERROR: ref none.md could not be found"), 1) << log.All();
-
-  log.Clear();
-  EXPECT_EQ(RunTemplate("{{ ref .page \"bad\" }}", data_),
-            "No page found with path or logical name \"bad\".\n");
-  EXPECT_EQ(log.Count("ERROR: No page found with path or logical name \"bad\"."), 1) << log.All();
-
-  EXPECT_EQ(RunTemplate("{{ printf \"%T\" (ref .page \"about.md\") }}", data_), "template.HTML");
+  EXPECT_EQ(RunTemplate("{{ ref .probes \"about.md\" }}", data_), "about.md");
+  EXPECT_EQ(log.Count("ERROR: Can only create references from Page and Node objects."), 1);
+  EXPECT_EQ(RunTemplate("{{ printf \"%T\" (relref .mss \"about.md\") }}", data_), "template.HTML");
 }
 
 }  // namespace

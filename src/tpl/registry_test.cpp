@@ -16,7 +16,7 @@
 
 #include "ombri/ombri.h"
 #include "tpl/log_capture_testing.h"
-#include "tpl/records_testing.h"
+#include "tpl/template_testing.h"
 #include "tpl/tpl.h"
 
 namespace vorn::tpl {

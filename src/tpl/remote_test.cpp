@@ -14,7 +14,7 @@
 #include "tpl/csv.h"
 #include "tpl/http_server_testing.h"
 #include "tpl/log_capture_testing.h"
-#include "tpl/records_testing.h"
+#include "tpl/template_testing.h"
 #include "vornfs/vornfs.h"
 
 namespace vorn::tpl {

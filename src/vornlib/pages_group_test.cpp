@@ -6,7 +6,7 @@
 
 #include "platform/format/format.h"
 #include "vornlib/pages.h"
-#include "vornlib/pages_testing.h"
+#include "vornlib/testing.h"
 
 namespace vorn::vornlib {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "vornlib/pages.h"
-#include "vornlib/pages_testing.h"
+#include "vornlib/testing.h"
 
 namespace vorn::vornlib {
 namespace {

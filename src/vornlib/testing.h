@@ -1,11 +1,13 @@
 // Helpers for the vornlib tests: a site with pages of given source paths,
-// running template texts over records, and the capture of log lines.
+// small page lists, running template texts over records, and the capture
+// of log lines.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "ombri/ombri.h"
+#include "platform/template/template.h"
 #include "source/file.h"
 #include "tpl/log_capture_testing.h"
 #include "tpl/template_testing.h"
@@ -61,6 +63,43 @@ inline Value AnyTexts(std::initializer_list<const char*> items) {
   List l(types::ListOfAny());
   for (const char* s : items) l.push_back(Value::String(s));
   return Value(l);
+}
+
+// ---- small page lists ----
+
+inline Time At(int year, int month, int day, int sec = 0, int nsec = 0,
+               const Location* loc = nullptr) {
+  return Time::Date(year, month, day, 12, 0, sec, nsec, loc);
+}
+
+inline vorn::Ref<Page> NewTestPage(std::string path, std::string title, int64_t weight = 0,
+                                   Time date = Time()) {
+  auto p = MakeRef<Page>();
+  p->Source.File = source::NewFile(path);
+  p->Title = std::move(title);
+  p->Weight = weight;
+  p->Date = date;
+  return p;
+}
+
+// The titles of a list, space-separated.
+inline std::string Titles(const Pages& pages) {
+  std::string out;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i) out += ' ';
+    out += pages[i]->Title;
+  }
+  return out;
+}
+
+// Runs a template text over data with the bare engine (no function
+// table): the output, or "ERROR: " and the whole message.
+inline std::string Run(const std::string& text, const Value& data) {
+  tmpl::Template t = tmpl::Template::New("t");
+  if (Error err = t.Parse(text); err) return "PARSE ERROR: " + err.message();
+  std::string out;
+  if (Error err = t.Execute(out, data); err) return "ERROR: " + err.message();
+  return out;
 }
 
 }  // namespace vorn::vornlib::testing

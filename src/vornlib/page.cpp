@@ -4,6 +4,7 @@
 #include "helpers/general.h"
 #include "notewarden/notewarden.h"
 #include "ombri/ombri.h"
+#include "platform/format/format.h"
 #include "platform/path/path.h"
 #include "tolv/tolv.h"
 #include "vornlib/pagination.h"
@@ -426,16 +427,29 @@ const vorn::Type* Page::PositionType() {
   return t;
 }
 
+const vorn::Type* TemplateRecord::RecordType() {
+  static const vorn::Type* t = RecordBuilder<TemplateRecord>("tpl.HTMLTemplateSet").Build();
+  return t;
+}
+
 namespace {
 
-// What templates see of the page's template registry: an opaque record.
-class TemplateHandle : public Object {
- public:
-  static const vorn::Type* RecordType() {
-    static const vorn::Type* t = RecordBuilder<TemplateHandle>("tpl.HTMLTemplateSet").Build();
-    return t;
+Value templateValue(const std::shared_ptr<tpl::Template>& t) {
+  if (!t) return Value();
+  auto r = MakeRef<TemplateRecord>();
+  r->tmpl = t;
+  return RecordPtr(r);
+}
+
+// ProcessShortcodes as templates call it: with a registry record (.Tmpl).
+Error processShortcodesWith(Page& p, const Value& registry) {
+  const vorn::Type* t = TemplateRecord::RecordType();
+  if (registry.type() != t && registry.type() != types::PointerTo(t)) {
+    return Error("ProcessShortcodes needs a template registry, got " + TypeName(registry));
   }
-};
+  p.ProcessShortcodes(registry.As<TemplateRecord>()->tmpl);
+  return Error();
+}
 
 }  // namespace
 
@@ -454,8 +468,7 @@ const vorn::Type* Page::RecordType() {
           .FieldFn("Truncated", types::Bool(), [](const Page& p) { return Value::Bool(p.Truncated()); })
           .Field("Draft", &Page::Draft)
           .Field("PublishDate", &Page::PublishDate)
-          .FieldFn("Tmpl", types::Any(),
-                   [](const Page& p) { return p.Tmpl ? RecordPtr(MakeRef<TemplateHandle>()) : Value(); })
+          .FieldFn("Tmpl", types::Any(), [](const Page& p) { return templateValue(p.Tmpl); })
           .Field("Markup", &Page::Markup)
           .Field("Layout", &Page::Layout)
           .EmbedFn(PageMetaType(), view<&Page::PageMetaType>)
@@ -487,6 +500,11 @@ const vorn::Type* Page::RecordType() {
           .Method("Plain", &Page::Plain)
           .Method("PlainWords", &Page::PlainWords)
           .Method("Render", &Page::Render)
+          .Method("ProcessShortcodes",
+                  +[](const Page& p, Value registry) {
+                    return processShortcodesWith(const_cast<Page&>(p), registry);
+                  })
+          .Method("Convert", +[](const Page& p) { return const_cast<Page&>(p).Convert(); })
           .Method("Menus", &Page::Menus)
           .Method("HasMenuCurrent", &Page::HasMenuCurrent)
           .Method("IsMenuCurrent", &Page::IsMenuCurrent)

@@ -281,6 +281,13 @@ class Page : public Node {
   // (a front-matter layout wins over both).
   std::vector<std::string> layouts(std::span<const std::string> layout = {}) const;
 
+  // shortcodes.cpp: the shortcodes of the raw content become placeholders,
+  // their rendered texts are kept for the substitution after rendering.
+  void ProcessShortcodes(const std::shared_ptr<tpl::Template>& t);
+  // handlers.cpp: converts the page with the handler of its markup and the
+  // current template registry, then sets the summary and the counts.
+  Error Convert();
+
   // page_content.cpp
   std::string Plain() const;
   List PlainWords() const;  // []string
@@ -328,6 +335,14 @@ class Page : public Node {
   mutable vorn::Ref<helpers::Scrivane> renderingConfig_;
   mutable OnceGuard pageMenusInit;
   mutable Map pageMenus_;
+};
+
+// What templates see of a template registry (a page's Tmpl): a record that
+// holds it, which ProcessShortcodes takes back.
+class TemplateRecord : public Object {
+ public:
+  std::shared_ptr<tpl::Template> tmpl;
+  static const vorn::Type* RecordType();
 };
 
 // A page value as templates get it (*vornlib.Page).

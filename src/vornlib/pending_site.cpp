@@ -26,8 +26,6 @@ Error Site::checkDirectories() { std::abort(); }
 void Site::initializeSiteInfo() { std::abort(); }
 void Site::prepTemplates() { std::abort(); }
 void Site::setupPrevNext() { std::abort(); }
-void Site::initTargetList() { std::abort(); }
-Error Site::WriteDestFile(std::string_view, helpers::Reader&) { std::abort(); }
 Error Site::CreatePages() { std::abort(); }
 int getWorkerProcs() { std::abort(); }
 lapso::B* DefaultTimer() { std::abort(); }

@@ -41,7 +41,8 @@ std::string dump(const List& menu, int depth = 0) {
     }
     out += e->Name.empty() ? "-" : e->Name;
     if (!e->URL.empty()) out += "(" + e->URL + ")";
-    if (!e->Children.empty()) out += depth < 10 ? "[" + dump(e->Children, depth + 1) + "]" : "[...]";
+    if (!e->Children.empty())
+      out += depth < 10 ? "[" + dump(e->Children, depth + 1) + "]" : "[...]";
   }
   return out;
 }
@@ -182,8 +183,9 @@ TEST_F(AssemblyTest, SectionPagesMenuGivesOneEntryPerSection) {
 
 TEST_F(AssemblyTest, ConfigEntryTakesTheSectionsPlaceAndPagesStillAdd) {
   ombri::Set("SectionPagesMenu", Value::String("main"));
-  setMenus({{"main", configMenu({configEntry(
-                         {{"identifier", "post"}, {"name", "Articles"}, {"url", "/articles/"}})})}});
+  setMenus(
+      {{"main", configMenu({configEntry(
+                    {{"identifier", "post"}, {"name", "Articles"}, {"url", "/articles/"}})})}});
   addPage("post/a.md", "title: First\nmenu: main\n");
   addPage("about-us/index.md", "title: Us\n");
   LogCapture log;
@@ -193,9 +195,10 @@ TEST_F(AssemblyTest, ConfigEntryTakesTheSectionsPlaceAndPagesStillAdd) {
 }
 
 TEST_F(AssemblyTest, MissingParentBecomesBareTopLevelEntry) {
-  setMenus({{"main", configMenu({configEntry({{"name", "Install"}, {"url", "/install/"},
-                                              {"parent", "docs"}}),
-                                 configEntry({{"name", "Home"}, {"url", "/"}}, 1)})}});
+  setMenus(
+      {{"main",
+        configMenu({configEntry({{"name", "Install"}, {"url", "/install/"}, {"parent", "docs"}}),
+                    configEntry({{"name", "Home"}, {"url", "/"}}, 1)})}});
   site_.assembleMenus();
   EXPECT_EQ(menu("main"), "docs[Install(/install/)] Home(/)");
   const MenuEntry* docs = AsMenuEntry(site_.Info->Menus.Find("main")->Elem().AsList()[0]);
@@ -352,7 +355,8 @@ TEST_F(AssemblyTest, SectionKeysFollowPreserveTaxonomyNames) {
     bool preserve;
     const char* keys;
   };
-  const Case cases[] = {{"normalised", false, "about-us post"}, {"as written", true, "About Us Post"}};
+  const Case cases[] = {{"normalised", false, "about-us post"},
+                        {"as written", true, "About Us Post"}};
   addPage("Post/a.md", "title: A\n");
   addPage("About Us/b.md", "title: B\n");
   for (const Case& c : cases) {

@@ -99,6 +99,9 @@ void absurllexer::replace() {
     const void* blank = std::memchr(data + pos_, ' ', content_.size() - pos_);
     if (blank == nullptr) break;
     pos_ = static_cast<size_t>(static_cast<const char*>(blank) - data) + 1;
+    // Most blanks are between words: the first letter of src=, srcset= and
+    // href= settles them.
+    if (pos_ == content_.size() || (data[pos_] != 's' && data[pos_] != 'h')) continue;
     std::string_view rest = content_.substr(pos_);
     for (const prefix& p : prefixes) {
       if (rest.starts_with(p.text)) {

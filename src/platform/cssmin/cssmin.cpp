@@ -221,7 +221,7 @@ std::string Minify(std::string_view css) {
   Gap gap = Gap::kNone;
   const Token* prev = nullptr;
   int depth = 0;
-  size_t semicolon_end = std::string::npos;  // out's size just after a ";"
+  size_t trailing_semicolons = 0;  // ";" tokens at the end of out
   for (const Token& t : tokens) {
     if (t.kind == Kind::kSpace) {
       gap = Gap::kSpace;
@@ -238,10 +238,10 @@ std::string Minify(std::string_view css) {
     if (isPunct(t, '{')) ++depth;
     if (isPunct(t, '}') && depth > 0) {
       --depth;
-      if (semicolon_end == out.size()) out.pop_back();
+      out.resize(out.size() - trailing_semicolons);
     }
     out += t.text;
-    semicolon_end = isPunct(t, ';') ? out.size() : std::string::npos;
+    trailing_semicolons = isPunct(t, ';') ? trailing_semicolons + 1 : 0;
     prev = &t;
   }
   return out;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vorn::cssmin {
 namespace {
@@ -17,6 +19,8 @@ void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Minify(c.in), c.want);
+    // Minified text is already as small as the minifier makes it.
+    EXPECT_EQ(Minify(c.want), c.want);
   }
 }
 
@@ -38,6 +42,7 @@ TEST(Minify, WhiteSpaceAndPunctuation) {
       {"important", "p { color: red !important; }", "p{color:red !important}"},
       {"empty rule", "a { }", "a{}"},
       {"only the last semicolon", "a{b:c;;d:e;}", "a{b:c;;d:e}"},
+      {"empty declarations at the end", "a{b:c; ; /* x */ ;}", "a{b:c}"},
       {"rules in a row", "a{x:y;}\n\nb{x:y;}\n", "a{x:y}b{x:y}"},
       {"at-rule statement", "@charset \"UTF-8\" ;\n@import url(a.css) screen ;",
        "@charset \"UTF-8\";@import url(a.css) screen;"},
@@ -103,6 +108,21 @@ TEST(Minify, UnbalancedBracesAreNotCorrupted) {
       {"unclosed block", "a { x: y;", "a{x:y;"},
       {"nested blocks close", "@media print { a { x: y; } }", "@media print{a{x:y}}"},
   });
+}
+
+// Inputs made of the bytes the scanner reacts to, in random order: the
+// minifier must not fail on any of them, and what it gives must come back
+// unchanged from a second pass.
+TEST(Minify, ArbitraryInputIsStable) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "{}:;,> \n\t/*\"'\\()urlURL0a-.#+%12";
+  for (int i = 0; i < 20000; ++i) {
+    std::string in;
+    const size_t n = rng() % 24;
+    for (size_t j = 0; j < n; ++j) in += alphabet[rng() % alphabet.size()];
+    const std::string once = Minify(in);
+    ASSERT_EQ(Minify(once), once) << "input: " << in;
+  }
 }
 
 }  // namespace

@@ -137,6 +137,11 @@ vorn::Ref<vornlib::Scratch> Node::scratch() const {
 
 Value Node::ScratchPad() const { return RecordPtr(scratch()); }
 
+void Node::resetScratch() {
+  scratch();
+  scratch_ = MakeRef<vornlib::Scratch>();
+}
+
 void Node::releaseLinks() {
   Site = vorn::Ref<SiteInfo>();
   Data.Clear();

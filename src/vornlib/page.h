@@ -142,6 +142,9 @@ class Node : public Object {
   // "Scratch": the node's scratchpad, made once on first use.
   Value ScratchPad() const;
   vorn::Ref<vornlib::Scratch> scratch() const;
+  // Gives the node a new empty scratchpad (a list node that is rendered
+  // again as another page); only while no template runs on the node.
+  void resetScratch();
   // "Paginator" / "Paginate" (pagination.cpp): the first pager and an error.
   Result<Value> Paginator(std::span<const Value> options) const;
   Result<Value> Paginate(const Value& seq, std::span<const Value> options) const;

@@ -4,6 +4,7 @@
 // taxonomies and sections; and the summary of a build.
 #include "vornlib/site.h"
 
+#include <cstdio>
 #include <string>
 
 #include "helpers/path.h"
@@ -84,9 +85,14 @@ void Site::checkDescriptions() {
 // ---- the build --------------------------------------------------------------------
 
 Error Site::Build() {
-  // The render steps join here once they land; until then a build ends
-  // with the site processed.
-  return Process();
+  if (Error err = Process()) return err;
+  Error err = Render();
+  if (!err) return Error();
+  notewarden::ERROR.Printf("Error rendering site: %s\nAvailable templates:\n", err);
+  for (const tpl::EngineTemplate& t : Tmpl->Templates()) {
+    notewarden::ERROR.Printf("\t%s\n", t.Name());
+  }
+  return err;
 }
 
 Error Site::Process() {
@@ -120,6 +126,10 @@ void Site::Analyze() {
   // The build plan is printed from what was processed, whatever the
   // processing gave.
   (void)Process();
+  std::string plan;
+  (void)ShowPlan(plan);
+  std::fwrite(plan.data(), 1, plan.size(), stdout);
+  std::fflush(stdout);
 }
 
 Error Site::Initialise() { return initialize(); }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bufferpool/buffer.h"
 #include "helpers/reader.h"
 #include "lapso/lapso.h"
 #include "platform/conc/once.h"
@@ -100,6 +101,43 @@ class Site {
   // the file target ("creating file:" at DEBUG), its error returned.
   void initTargetList();
   Error WriteDestFile(std::string_view path, helpers::Reader& reader);
+
+  // ---- rendering (render.cpp) ----
+  Error Render();
+  Error RenderAliases();
+  Error RenderPages();
+  target::Output* PageTarget();
+  target::Output* FileTarget();
+  target::AliasPublisher* AliasTarget();
+  Error WriteDestPage(std::string_view path, helpers::Reader& reader);
+  Error WriteDestAlias(std::string_view path, std::string_view permalink);
+  // Renders data through the first existing candidate and writes it:
+  // HTML through the page target, XML (with its declaration) through the
+  // file target, each through its transform chain.
+  Error renderAndWritePage(std::string_view description, std::string_view dest, const Value& data,
+                           const std::vector<std::string>& layouts);
+  Error renderAndWriteXML(std::string_view description, std::string_view dest, const Value& data,
+                          const std::vector<std::string>& layouts);
+  Error render(std::string_view description, const Value& data, bufferpool::Buffer& out,
+               const std::vector<std::string>& layouts);
+  Error renderThing(const Value& data, std::string_view layout, std::string& out);
+  std::pair<std::string, bool> findFirstLayout(const std::vector<std::string>& layouts);
+  bool layoutExists(const std::vector<std::string>& layouts);
+  std::vector<std::string> appendThemeTemplates(const std::vector<std::string>& in) const;
+  void setURLs(Node& n, std::string_view in) const;
+  std::string permalink(std::string_view plink) const;
+  std::string permalinkStr(std::string_view plink) const { return permalink(plink); }
+  vorn::Ref<Node> NewNode() const;
+
+  // ---- list, feed and sitemap pages (list_pages.cpp) ----
+  Error RenderTaxonomiesLists();
+  Error RenderListsOfTaxonomyTerms();
+  Error RenderSectionLists();
+  Error RenderHomePage();
+  Error RenderSitemap();
+
+  // ---- the build plan (plan.cpp) ----
+  Error ShowPlan(std::string& out);
 
   // ---- the read-and-convert pipeline (pipeline.cpp) ----
   Error CreatePages();

@@ -1,0 +1,251 @@
+// Processing whole fixture sites: the pages, files, counts, neighbours,
+// menus, taxonomies, sections and data a build assembles, and the errors
+// of a build that cannot read, decode or write what it is given.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ombri/ombri.h"
+#include "pelago/fs_testing.h"
+#include "pelago/mem_map_fs.h"
+#include "vornfs/vornfs.h"
+#include "vornlib/site.h"
+#include "vornlib/testing.h"
+
+namespace vorn::vornlib {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LogCapture;
+
+// A site folder in a temporary directory, with the settings of a site
+// whose config names it, and the publish folder in memory.
+class SiteBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vorn-build-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "content");
+    const std::pair<const char*, Value> settings[] = {
+        {"WorkingDir", Value::String(dir_.string())},
+        {"ContentDir", Value::String("content")},
+        {"LayoutDir", Value::String("layouts")},
+        {"DataDir", Value::String("data")},
+        {"StaticDir", Value::String("static")},
+        {"PublishDir", Value::String("public")},
+        {"BaseURL", Value::String("http://example.org/")},
+        {"DefaultExtension", Value::String("html")},
+        {"theme", Value::String("")},
+        {"BuildDrafts", Value::Bool(false)},
+        {"BuildFuture", Value::Bool(false)},
+        {"UglyURLs", Value::Bool(false)},
+        {"CanonifyURLs", Value::Bool(false)},
+        {"SectionPagesMenu", Value::String("")},
+        {"PreserveTaxonomyNames", Value::Bool(false)},
+        {"paginate", Value::Int(10)},
+        {"paginatePath", Value::String("page")},
+        {"RSSUri", Value::String("index.xml")},
+    };
+    for (const auto& [k, v] : settings) ombri::Set(k, v);
+    Map taxonomies(types::MapStringString());
+    taxonomies.Set("tag", Value::String("tags"));
+    taxonomies.Set("category", Value::String("categories"));
+    ombri::Set("Taxonomies", Value(taxonomies));
+    ombri::Set("menu", Value(Map(types::MapStringAny())));
+    out_ = std::make_shared<pelago::MemMapFs>();
+    vornfs::SetDestinationFS(out_);
+  }
+  void TearDown() override {
+    vornfs::SetDestinationFS(nullptr);
+    ombri::Set("theme", Value::String(""));
+    ombri::Set("menu", Value(Map(types::MapStringAny())));
+    fs::remove_all(dir_);
+  }
+
+  void Write(const std::string& rel, const std::string& text) {
+    fs::path p = dir_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+
+  std::string Output(const std::string& rel) {
+    auto [text, err] = pelago::testing::ReadFile(*out_, (dir_ / "public" / rel).string());
+    if (err) return "<missing: " + err.message() + ">";
+    return text;
+  }
+
+  std::string Titles(const Pages& pages) { return testing::Titles(pages); }
+
+  fs::path dir_;
+  std::shared_ptr<pelago::MemMapFs> out_;
+};
+
+// A front matter in TOML with the given lines.
+std::string Toml(const std::string& fields, const std::string& body = "Body text.\n") {
+  return "+++\n" + fields + "\n+++\n" + body;
+}
+
+TEST_F(SiteBuildTest, AWholeSite) {
+  Write("content/about.md", Toml("title = \"About\"\nweight = 1\nmenu = \"main\""));
+  Write("content/post/first.md",
+        Toml("title = \"First\"\ndate = 2015-01-02T10:00:00Z\ntags = [\"Go\", \"Web Dev\"]\n"
+             "categories = \"news\""));
+  Write("content/post/second.md",
+        Toml("title = \"Second\"\ndate = 2015-03-04T10:00:00Z\ntags = [\"go\"]\n"
+             "tags_weight = 5"));
+  Write("content/post/draft.md", Toml("title = \"Draft\"\ndraft = true"));
+  Write("content/post/future.md", Toml("title = \"Future\"\npublishdate = 2999-01-01T00:00:00Z"));
+  Write("content/news/item.html", Toml("title = \"Item\"\ndate = 2014-05-06T00:00:00Z",
+                                       "<p>Hello <b>world</b></p>\n"));
+  Write("content/img/logo.png", "PNG");
+  Write("content/css/site.css", "a  {  color : red ; }\n");
+  Write("data/site.toml", "title = \"From data\"\n");
+  Write("data/authors/jane.yaml", "name: Jane\n");
+  Map main_menu_entry(types::MapStringAny());
+  main_menu_entry.Set("name", Value::String("Home"));
+  main_menu_entry.Set("url", Value::String("/"));
+  main_menu_entry.Set("weight", Value::Int(-10));
+  Map menu(types::MapStringAny());
+  menu.Set("main", Value(List(types::ListOfAny(), {Value(main_menu_entry)})));
+  ombri::Set("menu", Value(menu));
+
+  Site s;
+  ASSERT_FALSE(s.Process());
+
+  // Drafts and future pages are counted, not built; pages in the default
+  // order (weight, then newest first).
+  EXPECT_EQ(Titles(s.Pages), "Second First Item About");
+  EXPECT_EQ(s.draftCount, 1);
+  EXPECT_EQ(s.futureCount, 1);
+  EXPECT_EQ(s.Files.size(), 2u);
+  EXPECT_EQ(s.Info->Pages.size(), s.Pages.size());
+
+  // Neighbours follow the list, without wrapping.
+  EXPECT_FALSE(s.Pages[0]->Position.Prev);
+  EXPECT_EQ(s.Pages[0]->Position.Next.get(), s.Pages[1]);
+
+  // Content is converted; plain files are written.
+  EXPECT_NE(s.Pages[0]->Content().AsString().find("Body text."), std::string::npos);
+  EXPECT_EQ(Output("img/logo.png"), "PNG");
+  EXPECT_EQ(Output("css/site.css").find("  "), std::string::npos);
+
+  // Menus from the config and from front matter.
+  const Value* main = s.Info->Menus.Find("main");
+  ASSERT_TRUE(main);
+  List entries = main->Elem().AsList();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(AsMenuEntry(entries[0])->Name, "Home");
+  EXPECT_EQ(AsMenuEntry(entries[1])->Name, "About");
+
+  // Taxonomies: terms normalised, weights from "tags_weight".
+  ASSERT_TRUE(s.Info->Taxonomies.IsValid());
+  Taxonomy tags(s.Info->Taxonomies.AsMap().Get("tags").AsMap());
+  EXPECT_EQ(tags.Count("go"), 2);
+  EXPECT_EQ(tags.Count("web-dev"), 1);
+  EXPECT_EQ(tags.Get("go")[1]->Weight, 5);
+  Taxonomy categories(s.Info->Taxonomies.AsMap().Get("categories").AsMap());
+  EXPECT_EQ(categories.Count("news"), 1);
+
+  // Sections, with pages directly in the content folder under "".
+  Taxonomy sections(s.Info->Sections.AsMap());
+  EXPECT_EQ(sections.Count("post"), 2);
+  EXPECT_EQ(sections.Count("news"), 1);
+
+  // Data from the data folder, nested by folder.
+  EXPECT_EQ(testing::RunTemplate("{{ .Data.site.title }} {{ .Data.authors.jane.name }}",
+                                 RecordPtr(s.Info)),
+            "From data Jane");
+  EXPECT_FALSE(s.Info->LastChange.IsZero());
+}
+
+TEST_F(SiteBuildTest, AnEmptyContentFolder) {
+  Site s;
+  ASSERT_FALSE(s.Process());
+  EXPECT_EQ(s.Pages.size(), 0u);
+  EXPECT_TRUE(s.Info->Taxonomies.IsAbsent());
+  EXPECT_TRUE(s.Info->LastChange.IsZero());
+  LogCapture log;
+  s.Stats();
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"0 draft content", "0 future content",
+                                                   "0 pages created", "0 paginator pages created",
+                                                   "0 categories created", "0 tags created"}));
+}
+
+TEST_F(SiteBuildTest, AStaticFolderInsideTheContentIsNotContent) {
+  ombri::Set("StaticDir", Value::String("content/static"));
+  Write("content/static/page.md", Toml("title = \"Not a page\""));
+  Write("content/a.md", Toml("title = \"A\""));
+  Site s;
+  ASSERT_FALSE(s.Process());
+  EXPECT_EQ(Titles(s.Pages), "A");
+  EXPECT_TRUE(s.Files.empty());
+  ombri::Set("StaticDir", Value::String("static"));
+}
+
+TEST_F(SiteBuildTest, FailingBuilds) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a front matter that does not decode",
+       {{"content/a.md", "+++\ntitle = \n+++\nx\n"}, {"content/b.md", "+++\ntitle = \"B\"\n+++\n"}},
+       "Errors reading pages: Error:"},
+      {"a data file that does not decode",
+       {{"content/a.md", "x\n"}, {"data/bad.json", "{"}},
+       "Failed to read data from bad.json: "},
+      {"an empty JSON data file", {{"content/a.md", "x\n"}, {"data/empty.json", ""}},
+       "Failed to read data from empty.json: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "content");
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "content");
+    for (const auto& [path, text] : c.files) Write(path, text);
+    Site s;
+    LogCapture log;
+    Error err = s.Process();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.message().substr(0, c.want.size()), c.want) << err.message();
+  }
+}
+
+TEST_F(SiteBuildTest, AReadErrorNamesItsFileAndTheOthersAreBuilt) {
+  Write("content/a.md", "+++\ntitle = \"A\"\n+++\n");
+  Write("content/bad.md", "+++\ntitle = = \n+++\n");
+  Write("content/c.md", "+++\ntitle = \"C\"\n+++\n");
+  Site s;
+  LogCapture log;
+  Error err = s.Process();
+  ASSERT_TRUE(err);
+  const std::string m = err.message();
+  EXPECT_EQ(m.find('\n'), std::string::npos) << m;  // one line
+  EXPECT_NE(m.find(" for bad.md"), std::string::npos) << m;
+  EXPECT_EQ(Titles(s.Pages), "A C");
+}
+
+// A publish folder that refuses every file.
+class FullDisk final : public target::Output {
+ public:
+  Error Publish(std::string_view, helpers::Reader&) override { return Error("disk full"); }
+  Result<std::string> Translate(std::string_view path) override { return {std::string(path), Error()}; }
+};
+
+TEST_F(SiteBuildTest, AFileThatCannotBeWrittenFailsTheBuild) {
+  Write("content/img/logo.png", "PNG");
+  Write("content/a.md", "+++\ntitle = \"A\"\n+++\n");
+  Site s;
+  s.Targets.File = std::make_unique<FullDisk>();
+  Error build_err = s.Process();
+  ASSERT_TRUE(build_err);
+  EXPECT_EQ(build_err.message(), "Errors rendering pages: disk full");
+}
+
+}  // namespace
+}  // namespace vorn::vornlib

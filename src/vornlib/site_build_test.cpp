@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "ombri/ombri.h"
@@ -49,6 +51,7 @@ class SiteBuildTest : public ::testing::Test {
         {"paginate", Value::Int(10)},
         {"paginatePath", Value::String("page")},
         {"RSSUri", Value::String("index.xml")},
+        {"PluralizeListTitles", Value::Bool(true)},
     };
     for (const auto& [k, v] : settings) ombri::Set(k, v);
     Map taxonomies(types::MapStringString());
@@ -245,6 +248,99 @@ TEST_F(SiteBuildTest, AFileThatCannotBeWrittenFailsTheBuild) {
   Error build_err = s.Process();
   ASSERT_TRUE(build_err);
   EXPECT_EQ(build_err.message(), "Errors rendering pages: disk full");
+}
+
+// Every output path of a built site, relative to the publish folder.
+std::vector<std::string> Tree(pelago::Fs& fs, const std::string& root) {
+  std::vector<std::string> out;
+  std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+    auto [f, err] = fs.Open(dir);
+    if (err) return;
+    auto [names, rerr] = f->Readdirnames(-1);
+    for (const std::string& name : names) {
+      std::string p = dir + "/" + name;
+      auto [info, serr] = fs.Stat(p);
+      if (serr) continue;
+      if (info.IsDir()) {
+        walk(p);
+      } else {
+        out.push_back(p.substr(root.size() + 1));
+      }
+    }
+  };
+  walk(root);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class SiteRenderTest : public SiteBuildTest {
+ protected:
+  void WriteSite() {
+    ombri::Set("theme", Value::String("simple"));
+    ombri::Set("paginate", Value::Int(2));
+    Write("themes/simple/layouts/_default/single.html",
+          "<html><body>{{ .Title }}|{{ .Content }}|<a href=\"/about/\">about</a></body></html>");
+    Write("themes/simple/layouts/_default/list.html",
+          "{{ .Title }}:{{ range .Paginator.Pages }}{{ .Title }},{{ end }}");
+    Write("layouts/post/single.html", "post {{ .Title }} {{ .Permalink }}");
+    Write("layouts/404.html", "gone");
+    Write("content/post/one.md",
+          Toml("title = \"One\"\ndate = 2015-01-01T00:00:00Z\ntags = [\"go\"]\n"
+               "aliases = [\"/old/one/\"]"));
+    Write("content/post/two.md", Toml("title = \"Two\"\ndate = 2015-02-01T00:00:00Z\ntags = [\"go\"]"));
+    Write("content/post/three.md", Toml("title = \"Three\"\ndate = 2015-03-01T00:00:00Z"));
+    Write("content/about.md", Toml("title = \"About\"\nurl = \"/about/\""));
+    Write("content/escape.md", Toml("title = \"Out\"\nurl = \"../../outside.html\""));
+  }
+};
+
+TEST_F(SiteRenderTest, PrettyURLs) {
+  WriteSite();
+  Site s;
+  LogCapture log;
+  ASSERT_FALSE(s.Build());
+  const std::string root = (dir_ / "public").string();
+  EXPECT_EQ(Tree(*out_, root),
+            (std::vector<std::string>{
+                "404.html", "about/index.html", "index.html", "index.xml", "old/one/index.html",
+                "page/1/index.html", "page/2/index.html", "page/3/index.html", "post/index.html",
+                "post/index.xml", "post/one/index.html", "post/page/1/index.html",
+                "post/page/2/index.html", "post/three/index.html", "post/two/index.html",
+                "sitemap.xml", "tags/go/index.html", "tags/go/index.xml",
+                "tags/go/page/1/index.html"}));
+  EXPECT_EQ(Output("post/one/index.html"), "post One http://example.org/post/one/");
+  EXPECT_EQ(Output("about/index.html"),
+            "<html><body>About|<p>Body text.</p>\n|<a href=\"/about/\">about</a></body></html>");
+  EXPECT_EQ(Output("post/index.html"), "Posts:Three,Two,");
+  EXPECT_EQ(Output("post/page/2/index.html"), "Posts:One,");
+  EXPECT_EQ(Output("tags/go/index.html"), "Go:Two,One,");
+  EXPECT_EQ(Output("404.html"), "gone");
+  EXPECT_NE(Output("old/one/index.html").find("http://example.org/post/one/"), std::string::npos);
+  EXPECT_NE(Output("sitemap.xml").find("<loc>http://example.org/about/</loc>"), std::string::npos);
+  // The url that climbs out of the publish folder is refused; the rest is built.
+  EXPECT_EQ(log.Count("outside the publish folder"), 1) << log.All();
+}
+
+TEST_F(SiteRenderTest, UglyAndCanonicalURLs) {
+  WriteSite();
+  ombri::Set("UglyURLs", Value::Bool(true));
+  ombri::Set("CanonifyURLs", Value::Bool(true));
+  Site s;
+  LogCapture log;
+  ASSERT_FALSE(s.Build());
+  const std::string root = (dir_ / "public").string();
+  std::vector<std::string> tree = Tree(*out_, root);
+  for (const char* path : {"post/one.html", "post.html", "post/page/2.html", "tags/go.html",
+                           "page/2.html", "about/index.html", "index.html", "404.html"}) {
+    EXPECT_NE(std::find(tree.begin(), tree.end(), path), tree.end()) << path;
+  }
+  // Root-relative links are made absolute against the base URL.
+  EXPECT_EQ(Output("about/index.html"),
+            "<html><body>About|<p>Body text.</p>\n|<a href=\"http://example.org/about/\">about</a>"
+            "</body></html>");
+  EXPECT_EQ(Output("post/one.html"), "post One http://example.org/post/one.html");
+  ombri::Set("UglyURLs", Value::Bool(false));
+  ombri::Set("CanonifyURLs", Value::Bool(false));
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ TEST_F(ShortcodesTest, TemplateLookupOrder) {
 }
 
 TEST_F(ShortcodesTest, Parameters) {
+  LogCapture log;  // the out-of-range Get logs
   struct Case {
     const char* name;
     std::string content;

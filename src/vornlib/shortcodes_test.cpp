@@ -172,6 +172,22 @@ TEST_F(ShortcodesTest, ErrorLinesCountFromTheFileStart) {
   EXPECT_TRUE(e.shortcodes.empty());
 }
 
+TEST_F(ShortcodesTest, NestingHasALimit) {
+  std::string deep;
+  for (int i = 0; i < 101; ++i) deep += "{{< inner >}}";
+  extractedShortcodes e = extractShortcodes(deep, *page_, registry_.get());
+  EXPECT_EQ(e.err.message(),
+            "Shortcode 'inner' in page 'sect/p.md' holds shortcodes nested more than 100 levels "
+            "deep");
+  EXPECT_EQ(e.content, deep);
+  EXPECT_TRUE(e.shortcodes.empty());
+  // One level less is fine.
+  deep.resize(deep.size() - std::string("{{< inner >}}").size());
+  e = extractShortcodes(deep, *page_, registry_.get());
+  EXPECT_FALSE(e.err);
+  EXPECT_EQ(e.shortcodes.size(), 1u);
+}
+
 TEST_F(ShortcodesTest, NumberingStartsAgainForEachPage) {
   auto other = NewPage("other.md");
   EXPECT_EQ(extractShortcodes("{{< plain >}}{{< plain >}}", *page_, registry_.get()).content,

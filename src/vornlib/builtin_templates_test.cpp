@@ -1,14 +1,21 @@
 // The built-in templates that read the site model (feed, sitemap,
-// pagination, the head templates, comments and analytics, the reference
-// shortcodes), executed over real pages, nodes, pagers and site records.
+// pagination, the head templates, comments and analytics), executed over
+// real pages, nodes, pagers and site records, and the built-in shortcodes
+// run inside the content of real pages.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "ombri/ombri.h"
-#include "tpl/shortcode_testing.h"
+#include "platform/url/url.h"
 #include "tpl/tpl.h"
 #include "vornlib/page.h"
 #include "vornlib/pages.h"
 #include "vornlib/pagination.h"
+#include "vornlib/shortcodes.h"
 #include "vornlib/site_info.h"
 #include "vornlib/taxonomy.h"
 #include "vornlib/testing.h"
@@ -73,13 +80,161 @@ class BuiltinTemplatesTest : public ::testing::Test {
   std::vector<Ref<Node>> nodes_;
 };
 
-TEST_F(BuiltinTemplatesTest, RefShortcodes) {
-  auto about = NewPage("about.md");
-  auto from = NewPage("post/a.md");
-  Value sc = tpl::testing::Positional({"about.md"});
-  sc.As<tpl::testing::FakeShortcode>()->Page = PageValue(from);
-  EXPECT_EQ(Exec("_internal/shortcodes/ref.html", sc), "http://example.org/about/");
-  EXPECT_EQ(Exec("_internal/shortcodes/relref.html", sc), "/about/");
+// ---- built-in shortcodes -------------------------------------------------
+
+class BuiltinShortcodesTest : public BuiltinTemplatesTest {
+ protected:
+  // The content's shortcodes rendered in a page of the site and put back
+  // in place, without markup rendering.
+  std::string InPage(const std::string& content, const std::string& path = "sc/page.md") {
+    auto page = NewPage(path);
+    page->setRawContent(content);
+    page->ProcessShortcodes(tpl::T());
+    auto [out, err] = replaceShortcodeTokens(page->rawContent(), kShortcodePlaceholderPrefix,
+                                             page->contentShortCodes());
+    if (err) return "ERR " + err.message();
+    return out;
+  }
+};
+
+TEST_F(BuiltinShortcodesTest, RefShortcodes) {
+  NewPage("about.md");
+  EXPECT_EQ(InPage("{{< ref \"about.md\" >}} {{< relref \"about.md\" >}}", "post/a.md"),
+            "http://example.org/about/ /about/");
+}
+
+TEST_F(BuiltinShortcodesTest, SimpleShortcodes) {
+  struct Case {
+    const char* content;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"{{< test >}}", "This is a simple Test"},
+      {"{{< speakerdeck abc >}}",
+       "<script async class=\"speakerdeck-embed\" data-id=\"abc\" data-ratio=\"1.33333333333333\" "
+       "src=\"//speakerdeck.com/assets/embed.js\"></script>"},
+      {"{{< gist user 123 >}}", "<script src=\"//gist.github.com/user/123.js\"></script>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(InPage(c.content), c.want);
+  }
+}
+
+// A highlighter script on a private search path: it shows its arguments
+// and the code it was given.
+class HighlightShortcodeTest : public BuiltinShortcodesTest {
+ protected:
+  void SetUp() override {
+    BuiltinShortcodesTest::SetUp();
+    char pattern[] = "/tmp/vorn-vornlib-highlight-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::create_directories(dir_ + "/bin");
+    std::string prog = dir_ + "/bin/pygmentize";
+    std::ofstream(prog)
+        << "#!/bin/sh\necho \"[$*]\"\nwhile read -r line; do echo \"$line\"; done\n";
+    chmod(prog.c_str(), 0755);
+    const char* path = getenv("PATH");
+    saved_path_ = path ? path : "";
+    setenv("PATH", (dir_ + "/bin").c_str(), 1);
+    ombri::Set("CacheDir", Value::String(dir_ + "/"));
+  }
+  void TearDown() override {
+    setenv("PATH", saved_path_.c_str(), 1);
+    std::filesystem::remove_all(dir_);
+    BuiltinShortcodesTest::TearDown();
+  }
+  std::string dir_, saved_path_;
+};
+
+TEST_F(HighlightShortcodeTest, OptionsPassOnlyWithTwoParameters) {
+  std::string two =
+      InPage("{{< highlight go \"linenos=table\" >}}a &lt; b\n{{< /highlight >}}");
+  EXPECT_TRUE(Contains(two, "-lgo -fhtml -O")) << two;
+  EXPECT_TRUE(Contains(two, "linenos=table")) << two;
+  EXPECT_TRUE(Contains(two, "a < b")) << two;  // decoded before highlighting
+
+  std::string three = InPage("{{< highlight go \"linenos=table\" x >}}x\n{{< /highlight >}}");
+  EXPECT_TRUE(Contains(three, "-lgo -fhtml -O")) << three;
+  EXPECT_FALSE(Contains(three, "linenos")) << three;
+}
+
+TEST_F(BuiltinShortcodesTest, VideoShortcodes) {
+  const std::string box =
+      "style=\"position: relative; padding-bottom: 56.25%; padding-top: 30px; height: 0; overflow: "
+      "hidden;\"";
+  const std::string frame =
+      "style=\"position: absolute; top: 0; left: 0; width: 100%; height: 100%;\"";
+  struct Case {
+    const char* name;
+    const char* params;
+    bool class_box;
+    bool frame_style;
+  };
+  const Case cases[] = {
+      {"one positional", "vid", false, true},
+      {"two positional", "vid wide", true, false},
+      {"three positional", "vid wide x", false, false},
+      {"named with class", "id=\"vid\" class=\"wide\"", true, false},
+      {"named without class", "id=\"vid\"", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string yt = InPage(std::string("{{< youtube ") + c.params + " >}}");
+    EXPECT_TRUE(Contains(yt, "<iframe src=\"//www.youtube.com/embed/vid\"")) << yt;
+    EXPECT_EQ(Contains(yt, "<div class=\"wide\">"), c.class_box) << yt;
+    EXPECT_EQ(Contains(yt, "<div " + box + ">"), !c.class_box) << yt;
+    EXPECT_EQ(Contains(yt, frame), c.frame_style) << yt;
+    EXPECT_TRUE(Contains(yt, "allowfullscreen frameborder=\"0\"></iframe>")) << yt;
+
+    std::string vimeo = InPage(std::string("{{< vimeo ") + c.params + " >}}");
+    EXPECT_TRUE(Contains(vimeo, "<iframe src=\"//player.vimeo.com/video/vid\"")) << vimeo;
+    EXPECT_EQ(Contains(vimeo, frame), c.frame_style) << vimeo;
+    EXPECT_TRUE(Contains(vimeo, "webkitallowfullscreen mozallowfullscreen allowfullscreen>"))
+        << vimeo;
+  }
+}
+
+TEST_F(BuiltinShortcodesTest, Figure) {
+  std::string all = InPage(
+      "{{< figure class=\"c\" link=\"/big.png\" src=\"/small.png\" alt=\"A\" caption=\"Cap\" "
+      "width=\"300\" title=\"T\" attr=\"by me\" attrlink=\"/me\" >}}");
+  EXPECT_TRUE(Contains(all, "<figure class=\"c\">")) << all;
+  EXPECT_TRUE(Contains(all, "<a href=\"/big.png\">")) << all;
+  EXPECT_TRUE(Contains(all, "<img src=\"/small.png\" alt=\"A\" width=\"300\" />")) << all;
+  EXPECT_TRUE(Contains(all, "<h4>T</h4>")) << all;
+  EXPECT_TRUE(Contains(all, "<p>Cap <a href=\"/me\">by me</a></p>")) << all;
+
+  EXPECT_EQ(InPage("{{< figure src=\"/x.png\" >}}"), "<figure>\n  <img src=\"/x.png\" />\n</figure>");
+
+  std::string captioned = InPage("{{< figure src=\"/x.png\" caption=\"Cap\" >}}");
+  EXPECT_TRUE(Contains(captioned, "alt=\"Cap\"")) << captioned;
+  EXPECT_TRUE(Contains(captioned, "<figcaption>")) << captioned;
+  EXPECT_FALSE(Contains(captioned, "<h4>")) << captioned;
+  EXPECT_TRUE(Contains(captioned, "<p>Cap</p>")) << captioned;
+}
+
+TEST_F(BuiltinShortcodesTest, ShortcodeWithTheWrongFormOfParameters) {
+  testing::LogCapture log;
+  // What the template wrote before it failed stays.
+  EXPECT_EQ(InPage("a {{< gist a=\"b\" >}} b"), "a <script src=\"//gist.github.com/ b");
+  EXPECT_EQ(log.Count("ERROR: error processing shortcode _internal/shortcodes/gist.html \n ERR: "
+                      "template: _internal/shortcodes/gist.html:1:"),
+            1)
+      << log.All();
+  EXPECT_EQ(log.Count("WARN: &{map[a:b] "), 1) << log.All();
+}
+
+TEST_F(BuiltinShortcodesTest, TweetReadsTheOEmbedAnswer) {
+  namespace fs = std::filesystem;
+  fs::path cache = fs::temp_directory_path() / "vorn-vornlib-tweet-cache";
+  fs::create_directories(cache);
+  ombri::Set("CacheDir", Value::String(cache.string() + "/"));
+  ombri::Set("IgnoreCache", Value::Bool(false));
+  std::string address = "https://api.twitter.com/1/statuses/oembed.json?id=123";
+  std::ofstream(cache / url::QueryEscape(address)) << R"({"html": "<blockquote>hi</blockquote>"})";
+  EXPECT_EQ(InPage("{{< tweet 123 >}}"), "<blockquote>hi</blockquote>");
+  fs::remove_all(cache);
 }
 
 class FeedTemplatesTest : public BuiltinTemplatesTest {

@@ -19,6 +19,7 @@
 #include "tolv/tolv.h"
 #include "tpl/tpl.h"
 #include "vornlib/page.h"
+#include "vornlib/shortcodes.h"
 
 namespace vorn::vornlib {
 
@@ -162,9 +163,18 @@ void Page::setSummary() {
     bool truncated = true;
     if (sections[1].size() < 20) truncated = !trimBlankLines(sections[1]).empty();
     std::string summary = renderBytes(sections[0]);
-    // Shortcode placeholders in the summary part (contentShortCodes() not
-    // empty) are still in it: their substitution belongs here, with the
-    // shortcode machinery's token replacement.
+    // The shortcodes of the summary part come back in place of their
+    // placeholders; when that fails the summary keeps the placeholders.
+    if (const auto shortcodes = contentShortCodes(); !shortcodes.empty()) {
+      auto [replaced, err] =
+          replaceShortcodeTokens(summary, kShortcodePlaceholderPrefix, shortcodes);
+      if (err) {
+        notewarden::FATAL.Printf("Failed to replace short code tokens in Summary for %s:\n%s",
+                                 baseFileName(*this), err.message());
+      } else {
+        summary = std::move(replaced);
+      }
+    }
     storeSummary(std::move(summary), truncated);
     return;
   }

@@ -190,6 +190,13 @@ std::string Template::DefinedTemplates() const { return text().DefinedTemplates(
 
 std::shared_ptr<tmpl::Tree> Template::tree() const { return text().tree(); }
 
+std::optional<std::string> Template::TreeString() const {
+  std::lock_guard lock(ns_->mu);
+  std::shared_ptr<tmpl::Tree> t = rec_->text.tree();
+  if (!t || !t->root()) return std::nullopt;
+  return t->String();
+}
+
 Error Template::Execute(std::string& out, const Value& data) const {
   return ns_->Run(rec_, out, data);
 }

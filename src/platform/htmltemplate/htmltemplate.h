@@ -32,6 +32,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,10 @@ class Template {
   std::vector<Template> Templates() const;
   std::string DefinedTemplates() const;
   std::shared_ptr<tmpl::Tree> tree() const;
+  // The tree printed back as template text, taken under the name space's
+  // lock, since a first execution's escaping rewrites the tree under it;
+  // none when the template has no tree.
+  std::optional<std::string> TreeString() const;
 
   // Escapes the template on its first execution, then runs it.
   Error Execute(std::string& out, const Value& data) const;

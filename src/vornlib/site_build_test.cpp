@@ -2,6 +2,7 @@
 // menus, taxonomies, sections and data a build assembles, and the errors
 // of a build that cannot read, decode or write what it is given.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,6 +249,29 @@ TEST_F(SiteBuildTest, AFileThatCannotBeWrittenFailsTheBuild) {
   Error build_err = s.Process();
   ASSERT_TRUE(build_err);
   EXPECT_EQ(build_err.message(), "Errors rendering pages: disk full");
+}
+
+// A shortcode that reads other pages while they convert: each reader sees
+// a page's values before its conversion or after it, never half of one.
+TEST_F(SiteBuildTest, ShortcodesReadPagesThatAreConverting) {
+  setenv("VORN_MAXPROCS", "4", 1);
+  Write("layouts/shortcodes/others.html",
+        "{{ range .Page.Site.Pages }}{{ len .Content }}{{ .Summary }}{{ len .Plain }}"
+        "{{ .WordCount }}{{ end }}");
+  for (int i = 0; i < 40; ++i) {
+    Write("content/post/p" + std::to_string(i) + ".md",
+          Toml("title = \"P" + std::to_string(i) + "\"",
+               "Some words here.\n\n{{< others >}}\n\nMore words after.\n"));
+  }
+  Site s;
+  ASSERT_FALSE(s.Process());
+  unsetenv("VORN_MAXPROCS");
+  ASSERT_EQ(s.Pages.size(), 40u);
+  for (size_t i = 0; i < s.Pages.size(); ++i) {
+    const std::string content = s.Pages[i]->Content().AsString();
+    EXPECT_NE(content.find("More words after."), std::string::npos) << content;
+    EXPECT_EQ(content.find("DEDUZEVOVUZOD"), std::string::npos) << content;
+  }
 }
 
 // Every output path of a built site, relative to the publish folder.

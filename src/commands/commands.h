@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/error/error.h"
 
 #include "tresk/tresk.h"
 
@@ -114,5 +117,30 @@ extern std::string gendocdir;
 // The handler of a command whose work is not built yet: reports at ERROR
 // and exits with status -1.
 [[noreturn]] void NotAvailable(tresk::Command* cmd);
+
+// ---- the build, shared by the root command and the server (build.cpp) ----
+
+// The root command's handler: configuration, config watch, one build and,
+// with --watch, watching for ever.
+void buildCommand(tresk::Command* cmd, const tresk::Args& args);
+// Static copy, one build (watching when BuildWatch or watching is true)
+// and, with BuildWatch, the watcher; ends the process on a failed copy or
+// a failed first build.
+void build(bool watching = false);
+Error copyStatic();
+Error buildSite(bool watching = false);
+void watchConfig();
+// The folders to watch.
+std::vector<std::string> getDirList();
+// Watches the site's folders and rebuilds on change; with a port above 0
+// also serves the site with the live-reload endpoints. Returns only the
+// error of a notifier that cannot be made.
+Error NewWatcher(int port);
+
+// ---- the development server (server.cpp) ----
+
+// Serves the destination over HTTP on serverInterface and the port; does
+// not return while the server runs; ends the process when it cannot serve.
+void serve(int port);
 
 }  // namespace vorn::commands

@@ -34,9 +34,6 @@ bool NoTimes = false;
 
 namespace {
 
-// The build of the site (the root's own work).
-void build(tresk::Command* cmd, const tresk::Args&) { NotAvailable(cmd); }
-
 void defineRootFlags(tresk::Command* c) {
   morsk::FlagSet* p = c->PersistentFlags();
   p->BoolVarP(&Draft, "buildDrafts", "D", false, "include content marked as draft");
@@ -94,7 +91,7 @@ tresk::Command* VornCmd() {
         "\n"
         "Complete documentation is available at " +
         std::string(helpers::kVornWebsite) + ".";
-    cmd.Run = build;
+    cmd.Run = buildCommand;
     defineRootFlags(&cmd);
     vornCmdV = &cmd;
     return true;

@@ -5,8 +5,8 @@
 #include "helpers/html.h"
 #include "helpers/pygments.h"
 #include "notewarden/notewarden.h"
-#include "platform/decode/decode.h"
 #include "ombri/ombri.h"
+#include "platform/decode/decode.h"
 #include "platform/unicode/unicode.h"
 #include "tolv/tolv.h"
 

@@ -142,17 +142,17 @@ TEST(ContentRendererTest, ExtensionNames) {
                     "laxHtmlBlocks", "spaceHeaders", "hardLineBreak", "tabSizeEight", "footnotes",
                     "noEmptyLineBeforeBlock", "headerIds", "titleblock", "autoHeaderIds",
                     "definitionLists"}));
-  EXPECT_EQ(Sorted([] {
-              std::vector<std::string> names;
-              for (const auto& [name, bit] : tesselExtensionMap()) names.push_back(name);
-              return names;
-            }()),
-            Sorted({"tables", "fencedCode", "autolink", "laxHtmlBlocks", "spaceHeaders",
-                    "hardLineBreak", "footnotes", "noEmptyLineBeforeBlock", "headerIds",
-                    "autoHeaderIds"}));
+  EXPECT_EQ(
+      Sorted([] {
+        std::vector<std::string> names;
+        for (const auto& [name, bit] : tesselExtensionMap()) names.push_back(name);
+        return names;
+      }()),
+      Sorted({"tables", "fencedCode", "autolink", "laxHtmlBlocks", "spaceHeaders", "hardLineBreak",
+              "footnotes", "noEmptyLineBeforeBlock", "headerIds", "autoHeaderIds"}));
   const std::vector<std::string> defaults = {
-      "noIntraEmphasis", "tables",    "fencedCode",    "autolink",       "strikethrough",
-      "spaceHeaders",    "footnotes", "headerIds",     "autoHeaderIds",  "definitionLists"};
+      "noIntraEmphasis", "tables",    "fencedCode", "autolink",      "strikethrough",
+      "spaceHeaders",    "footnotes", "headerIds",  "autoHeaderIds", "definitionLists"};
   auto with = [&](std::vector<std::string> names, std::initializer_list<const char*> add,
                   std::initializer_list<const char*> remove) {
     for (const char* a : add) names.push_back(a);
@@ -171,9 +171,10 @@ TEST(ContentRendererTest, ExtensionNames) {
        with(defaults, {"hardLineBreak"}, {"tables"})},
       {"in both lists is off", Strings({"titleblock"}), Strings({"titleblock"}), Sorted(defaults)},
       {"wrong case ignored", Strings({"tabsizeeight"}), Strings({"Tables"}), Sorted(defaults)},
-      {"every switch off", List(), Strings({"noIntraEmphasis", "tables", "fencedCode", "autolink",
-                                            "strikethrough", "spaceHeaders", "footnotes",
-                                            "headerIds", "autoHeaderIds", "definitionLists"}),
+      {"every switch off",
+       List(),
+       Strings({"noIntraEmphasis", "tables", "fencedCode", "autolink", "strikethrough",
+                "spaceHeaders", "footnotes", "headerIds", "autoHeaderIds", "definitionLists"}),
        {}},
   };
   for (const Case& c : cases) {
@@ -203,8 +204,7 @@ TEST(ContentRendererTest, ExtensionNames) {
   EXPECT_EQ(OnNames(GetTesselExtensions(ctx), tesselExtensionMap()),
             Sorted({"tables", "fencedCode", "autolink", "spaceHeaders", "footnotes",
                     "noEmptyLineBeforeBlock", "headerIds", "autoHeaderIds", "hardLineBreak"}));
-  EXPECT_EQ(GetTesselExtensions(ctx),
-            tessel_defaults | tesselExtensionMap().at("hardLineBreak"));
+  EXPECT_EQ(GetTesselExtensions(ctx), tessel_defaults | tesselExtensionMap().at("hardLineBreak"));
 }
 
 TEST(ContentRendererTest, DispatchByMarkup) {

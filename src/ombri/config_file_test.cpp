@@ -279,8 +279,9 @@ TEST(ConfigFile, RemoteProvidersWithAReader) {
 TEST(ConfigFile, UnmarshalOntoARecord) {
   Ombri o;
   o.SetConfigType("toml");
-  ASSERT_FALSE(o.ReadConfig("Title = \"Site\"\nPaginate = \"10\"\n[Server]\nPort = 1313\n"
-                            "Host = \"localhost\"\n"));
+  ASSERT_FALSE(
+      o.ReadConfig("Title = \"Site\"\nPaginate = \"10\"\n[Server]\nPort = 1313\n"
+                   "Host = \"localhost\"\n"));
   o.SetDefault("BuildDrafts", Value::String("true"));
   struct Server {
     int Port = 0;

@@ -6,9 +6,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "ombri/internal.h"
-
 #include "notewarden/notewarden.h"
+#include "ombri/internal.h"
 #include "ombri/ombri.h"
 
 namespace vorn::ombri {

@@ -194,8 +194,7 @@ std::pair<Command*, Error> Command::ExecuteC() {
 }
 
 Error Command::execute(const Args& a) {
-  if (!Deprecated.empty())
-    Printf("Command %q is deprecated, %s\n", Name(), Deprecated);
+  if (!Deprecated.empty()) Printf("Command %q is deprecated, %s\n", Name(), Deprecated);
   initHelpFlag();
   if (Error err = ParseFlags(a)) return err;
   auto [help, err] = Flags()->GetBool("help");

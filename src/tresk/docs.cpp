@@ -139,8 +139,8 @@ Error WriteNewFile(const std::string& filename, std::string_view text) {
   // O_NONBLOCK: opening a FIFO for writing would wait for a reader for ever
   // (with none, the open fails with ENXIO). The file is emptied only once it
   // is known to be a regular one.
-  int fd = open(filename.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0666);
+  int fd = open(filename.c_str(),
+                O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     int e = errno;
     if (e == ELOOP) {

@@ -19,21 +19,33 @@ TEST(ParseSitemap, KeysValuesAndWarnings) {
     std::string warnings;  // the WARN messages, in key order
   };
   const Case cases[] = {
-      {"both keys", {{"changefreq", Value::String("daily")}, {"priority", Value::Float64(0.5)}},
-       "daily", 0.5, ""},
+      {"both keys",
+       {{"changefreq", Value::String("daily")}, {"priority", Value::Float64(0.5)}},
+       "daily",
+       0.5,
+       ""},
       {"nothing given", {}, "", -1, ""},
       {"a text priority and a number frequency",
-       {{"priority", Value::String("0.25")}, {"changefreq", Value::Int(7)}}, "7", 0.25, ""},
+       {{"priority", Value::String("0.25")}, {"changefreq", Value::Int(7)}},
+       "7",
+       0.25,
+       ""},
       {"an integer priority", {{"priority", Value::Int64(1)}}, "", 1, ""},
       {"a priority that does not convert", {{"priority", Value::String("high")}}, "", 0, ""},
       {"a nil priority", {{"priority", Value::Nil(types::MapStringAny())}}, "", 0, ""},
       {"a frequency that does not convert",
-       {{"changefreq", Value(Map(types::MapStringAny()))}}, "", -1, ""},
+       {{"changefreq", Value(Map(types::MapStringAny()))}},
+       "",
+       -1,
+       ""},
       {"keys in another case are unknown",
-       {{"ChangeFreq", Value::String("daily")}, {"Priority", Value::Float64(0.5)},
+       {{"ChangeFreq", Value::String("daily")},
+        {"Priority", Value::Float64(0.5)},
         {"other", Value::Int(1)}},
-       "", -1, "WARN: Unknown Sitemap field: ChangeFreq|WARN: Unknown Sitemap field: Priority|"
-               "WARN: Unknown Sitemap field: other"},
+       "",
+       -1,
+       "WARN: Unknown Sitemap field: ChangeFreq|WARN: Unknown Sitemap field: Priority|"
+       "WARN: Unknown Sitemap field: other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

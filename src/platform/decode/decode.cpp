@@ -82,7 +82,8 @@ std::string DecodeWhole(const Value& v, const Options& o, Wide lo, Wide hi, Wide
     if (f < -9223372036854775808.0 || f >= 18446744073709551616.0) {
       return "the value " + FormatFloat(f, 'g', -1, 64) + " is out of range";
     }
-    w = f < 0 ? -static_cast<Wide>(static_cast<uint64_t>(-f)) : static_cast<Wide>(static_cast<uint64_t>(f));
+    w = f < 0 ? -static_cast<Wide>(static_cast<uint64_t>(-f))
+              : static_cast<Wide>(static_cast<uint64_t>(f));
     text = FormatFloat(f, 'g', -1, 64);
   } else if (Weak(o) && k == Kind::kBool) {
     w = v.AsBool() ? 1 : 0;
@@ -102,7 +103,8 @@ std::string DecodeWhole(const Value& v, const Options& o, Wide lo, Wide hi, Wide
   } else {
     return Needed("whole number", v);
   }
-  if (w < lo || w > hi) return "the value " + (text.empty() ? WideText(w) : text) + " is out of range";
+  if (w < lo || w > hi)
+    return "the value " + (text.empty() ? WideText(w) : text) + " is out of range";
   *out = w;
   return "";
 }
@@ -302,9 +304,8 @@ Fields& Fields::Field(std::string name, std::string* target) {
 }
 
 Fields& Fields::Field(std::string name, std::vector<std::string>* target) {
-  return Custom(std::move(name), [target](const Value& v, const Options& o) {
-    return DecodeTexts(v, o, target);
-  });
+  return Custom(std::move(name),
+                [target](const Value& v, const Options& o) { return DecodeTexts(v, o, target); });
 }
 
 Fields& Fields::Field(std::string name, Value* target) {

@@ -92,7 +92,7 @@ struct FieldError {
 };
 
 struct Report {
-  std::vector<FieldError> errors;  // in field order
+  std::vector<FieldError> errors;   // in field order
   std::vector<std::string> unused;  // names of the entries no field took, in key order
   bool Failed(std::string_view field) const;
   // The error lines, one a line; empty when everything decoded.

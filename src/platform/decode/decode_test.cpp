@@ -39,9 +39,8 @@ struct Options1 {
     std::string tags;
     for (const std::string& t : Tags) tags += (tags.empty() ? "" : ",") + t;
     return Sprintf("Flag=%v Count=%v Big=%v Size=%v Ratio=%v Name=%q Tags=[%s] Exts=%v/%T Any=%v",
-                   Flag, Count, static_cast<long long>(Big),
-                   static_cast<unsigned long long>(Size), Ratio, Name, tags, Value(Exts),
-                   Value(Exts), Any);
+                   Flag, Count, static_cast<long long>(Big), static_cast<unsigned long long>(Size),
+                   Ratio, Name, tags, Value(Exts), Value(Exts), Any);
   }
 };
 
@@ -100,15 +99,17 @@ TEST(Decode, FieldsByModeAndKind) {
       {"weak bool from a word", kW, M({{"flag", S("maybe")}}), "Flag",
        "Flag=false|Flag: a bool is needed, the text \"maybe\" is no truth value"},
       {"strict numbers across kinds", kS,
-       M({{"count", Value::Int64(5)}, {"big", Value::Float64(3)}, {"ratio", Value::Int(2)},
+       M({{"count", Value::Int64(5)},
+          {"big", Value::Float64(3)},
+          {"ratio", Value::Int(2)},
           {"size", Value::Int(9)}}),
        "Count Big Ratio Size", "Count=5 Big=3 Ratio=2 Size=9"},
       {"strict number from text", kS, M({{"count", S("5")}}), "Count",
        "Count=-1|Count: a whole number is needed, the value is of type string"},
       {"a fraction is no whole number", kS, M({{"count", Value::Float64(2.5)}}), "Count",
        "Count=-1|Count: a whole number is needed, the value is of type float64"},
-      {"out of range", kS,
-       M({{"count", Value::Int64(int64_t{1} << 40)}, {"size", Value::Int(-1)}}), "Count Size",
+      {"out of range", kS, M({{"count", Value::Int64(int64_t{1} << 40)}, {"size", Value::Int(-1)}}),
+       "Count Size",
        "Count=-1 Size=7|Count: the value 1099511627776 is out of range | Size: the value -1 is "
        "out of range"},
       {"largest values", kS,
@@ -117,8 +118,7 @@ TEST(Decode, FieldsByModeAndKind) {
       {"weak numbers from texts", kW,
        M({{"count", S("0x10")}, {"big", S("-3")}, {"ratio", S("0.25")}, {"size", S("+4")}}),
        "Count Big Ratio Size", "Count=16 Big=-3 Ratio=0.25 Size=4"},
-      {"weak number from a word", kW, M({{"ratio", S("half")}, {"count", S("1.5")}}),
-       "Ratio Count",
+      {"weak number from a word", kW, M({{"ratio", S("half")}, {"count", S("1.5")}}), "Ratio Count",
        "Ratio=-1 Count=-1|Count: a whole number is needed, the text \"1.5\" is none | Ratio: a "
        "number is needed, the text \"half\" is none"},
       {"strict text from a number", kS, M({{"name", Value::Int(3)}}), "Name",
@@ -126,8 +126,8 @@ TEST(Decode, FieldsByModeAndKind) {
       {"weak text from number and bool", kW,
        M({{"name", Value::Float64(0.5)}, {"tags", L({Value::Bool(true), Value::Int(2)})}}),
        "Name Tags", "Name=\"0.5\" Tags=[true,2]"},
-      {"lists of texts", kS, M({{"tags", L({S("a"), S("b")})}, {"exts", L({S("x")})}}),
-       "Tags Exts", "Tags=[a,b] Exts=[x]/[]string"},
+      {"lists of texts", kS, M({{"tags", L({S("a"), S("b")})}, {"exts", L({S("x")})}}), "Tags Exts",
+       "Tags=[a,b] Exts=[x]/[]string"},
       {"a list with a number in it", kS, M({{"exts", L({S("x"), Value::Int(1)})}}), "Exts",
        "Exts=[]/[]interface|Exts: a list of texts is needed, an element is of type int"},
       {"strict single text is no list", kS, M({{"tags", S("a")}}), "Tags",

@@ -131,6 +131,11 @@ TEST(YAML, Documents) {
       {"CR LF lines", "---\r\na: 'x'\r\nb:\r\n  - 1\r\n---\r\n",
        R"(map[interface {}]interface {}{"a":"x" "b":[]interface {}[int(1)]})",
        R"(map[string]interface {}{"a":"x" "b":[]interface {}[int(1)]})"},
+      {"empty values", "a:\nb: {c, d: 1}\n? e\n",
+       R"(map[interface {}]interface {}{"a":nil "b":map[interface {}]interface {}{"c":nil )"
+       R"("d":int(1)} "e":nil})",
+       R"(map[string]interface {}{"a":nil "b":map[interface {}]interface {}{"c":nil "d":int(1)} )"
+       R"("e":nil})"},
       {"later key wins", "a: 1\na: 2\n", R"(map[interface {}]interface {}{"a":int(2)})",
        R"(map[string]interface {}{"a":int(2)})"},
   };
@@ -179,6 +184,16 @@ TEST(YAML, Errors) {
       {"nested too deep", deep, "yaml: line 1, column 1: lists and maps nested too deep", nullptr},
       {"alias expansion", laughs,
        "yaml: line 6, column 36: the document's aliases expand it too far", nullptr},
+      {"entry cut off before its colon", "params:\n  a: 1\n  b",
+       "yaml: line 3, column 3: could not find expected ':'", nullptr},
+      {"top-level entry cut off", "a: 1\nb\n", "yaml: line 2, column 1: could not find expected ':'",
+       nullptr},
+      {"list item entry cut off", "- b: 1\n  c", "yaml: line 2, column 3: could not find expected ':'",
+       "yaml: line 1, column 1: the document is not a map"},
+      {"NUL byte", std::string("a: x\0y\nb: 2", 11),
+       "yaml: line 1, column 5: control characters are not allowed", nullptr},
+      {"invalid UTF-8", "a: 1\nb: caf\xe9\n", "yaml: line 2, column 7: invalid UTF-8", nullptr},
+      {"surrogate in UTF-8", "a: \xed\xa0\x80", "yaml: line 1, column 4: invalid UTF-8", nullptr},
       {"scalar document", "just text", nullptr,
        "yaml: line 1, column 1: the document is not a map"},
   };

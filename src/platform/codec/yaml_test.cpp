@@ -267,6 +267,46 @@ TEST(YAML, Encode) {
   EXPECT_EQ(scalar, "plain\n");
 }
 
+TEST(YAML, TextsReadBackEqual) {
+  std::string long_key(1100, 'k');
+  std::string long_escaped_key = std::string(300, '\x01') + "k";
+  std::string quotes_key(600, '"');
+  const std::string texts[] = {
+      ":\r",
+      "a\r",
+      "\r\n",
+      "line\r\nline\r\n",
+      "trailing tab\t",
+      "\ttab first",
+      std::string("nul \0 byte", 10),
+      "bell \a escape \x1b del \x7f",
+      "next line \xc2\x85 c1 \xc2\x9f nbsp \xc2\xa0",
+      "noncharacters \xef\xbf\xbe \xef\xbf\xbf \xef\xb7\x90 \xf0\x9f\xbf\xbf",
+      "separators \xe2\x80\xa8 \xe2\x80\xa9 bom \xef\xbb\xbf",
+      "quote \" backslash \\ mixed \x01",
+      "vornesc0Z looks like a stand-in \x01",
+      long_key,
+      long_escaped_key,
+      quotes_key,
+  };
+  for (const std::string& s : texts) {
+    SCOPED_TRACE(Dump(Value::String(s)).substr(0, 60));
+    Map m(types::MapStringAny());
+    m.Set("v", Value::String(s));
+    m.Set(s, Value::String("as a key"));
+    List list(types::ListOfAny(), {Value::String(s), Value::Int(1)});
+    m.Set("list", Value(list));
+    auto [text, err] = EncodeYAML(Value(m));
+    ASSERT_FALSE(err) << err.message();
+    auto [back, err2] = DecodeYAMLMap(text);
+    ASSERT_FALSE(err2) << err2.message() << "\n" << text.substr(0, 300);
+    EXPECT_EQ(Dump(Value(back)), Dump(Value(m))) << text.substr(0, 300);
+    auto [alone, err3] = EncodeYAML(Value::String(s));
+    ASSERT_FALSE(err3) << err3.message();
+    EXPECT_EQ(Dump(DecodeYAMLDocument(alone).first), Dump(Value::String(s))) << alone;
+  }
+}
+
 TEST(YAML, RoundTrip) {
   const char* docs[] = {
       "a: [1, -2, 0.5, 1e+300, .inf, -.inf, true, ~, x]\n"

@@ -50,7 +50,6 @@ function(vorn_package name)
                 -max_total_time=${VORN_FUZZ_SECONDS} -rss_limit_mb=2048 -print_final_stats=1
                 -artifact_prefix=${work}/ ${work}/corpus ${work}/seeds
         DEPENDS ${fname}
-        WORKING_DIRECTORY ${work}
         USES_TERMINAL
         VERBATIM)
     endforeach()

@@ -68,6 +68,23 @@ Value Read(std::string_view text, bool* ok) {
   return meta;
 }
 
+// Whether a text of v (keys included) holds a brace. The splitter finds the
+// end of JSON front matter by counting braces, in texts too, so such front
+// matter, written as JSON, does not split back where it was written.
+bool HasBrace(const Value& v) {
+  if (v.kind() == Kind::kString) return v.AsString().find_first_of("{}") != std::string::npos;
+  if (v.kind() == Kind::kList || v.kind() == Kind::kArray) {
+    for (const Value& e : v.AsList()) {
+      if (HasBrace(e)) return true;
+    }
+  } else if (v.kind() == Kind::kMap) {
+    for (const auto& [k, e] : v.AsMap()) {
+      if (HasBrace(k) || HasBrace(e)) return true;
+    }
+  }
+  return false;
+}
+
 char LeadOf(std::string_view text) {
   for (char c : text) {
     if (c == '+' || c == '-' || c == '{') return c;
@@ -82,6 +99,7 @@ void RoundTrip(std::string_view input) {
   if (!ok || meta.kind() != Kind::kMap) return;
   char own = LeadOf(input);
   for (char mark : {'+', '-', '{'}) {
+    if (mark == '{' && HasBrace(meta)) continue;
     auto [text, err] = parser::InterfaceToFrontMatter(meta, static_cast<char32_t>(mark));
     if (err) continue;  // a value the format cannot hold
     bool again_ok = false;

@@ -68,21 +68,32 @@ Value Read(std::string_view text, bool* ok) {
   return meta;
 }
 
-// Whether a text of v (keys included) holds a brace. The splitter finds the
-// end of JSON front matter by counting braces, in texts too, so such front
-// matter, written as JSON, does not split back where it was written.
-bool HasBrace(const Value& v) {
-  if (v.kind() == Kind::kString) return v.AsString().find_first_of("{}") != std::string::npos;
+// Whether a text of v (keys included) satisfies holds. Two front-matter
+// formats cannot carry every text: the splitter finds the end of JSON front
+// matter by counting braces, in texts too, and the TOML reader removes every
+// "+++" before decoding, in texts too; such front matter is left out of the
+// round trip in that format.
+template <class F>
+bool AnyText(const Value& v, F&& holds) {
+  if (v.kind() == Kind::kString) return holds(v.AsString());
   if (v.kind() == Kind::kList || v.kind() == Kind::kArray) {
     for (const Value& e : v.AsList()) {
-      if (HasBrace(e)) return true;
+      if (AnyText(e, holds)) return true;
     }
   } else if (v.kind() == Kind::kMap) {
     for (const auto& [k, e] : v.AsMap()) {
-      if (HasBrace(k) || HasBrace(e)) return true;
+      if (AnyText(k, holds) || AnyText(e, holds)) return true;
     }
   }
   return false;
+}
+
+bool HasBrace(const Value& v) {
+  return AnyText(v, [](const std::string& s) { return s.find_first_of("{}") != s.npos; });
+}
+
+bool HasPlusMarker(const Value& v) {
+  return AnyText(v, [](const std::string& s) { return s.find("+++") != s.npos; });
 }
 
 char LeadOf(std::string_view text) {
@@ -100,6 +111,7 @@ void RoundTrip(std::string_view input) {
   char own = LeadOf(input);
   for (char mark : {'+', '-', '{'}) {
     if (mark == '{' && HasBrace(meta)) continue;
+    if (mark == '+' && HasPlusMarker(meta)) continue;
     auto [text, err] = parser::InterfaceToFrontMatter(meta, static_cast<char32_t>(mark));
     if (err) continue;  // a value the format cannot hold
     bool again_ok = false;

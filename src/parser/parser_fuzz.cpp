@@ -68,11 +68,9 @@ Value Read(std::string_view text, bool* ok) {
   return meta;
 }
 
-// Whether a text of v (keys included) satisfies holds. Two front-matter
-// formats cannot carry every text: the splitter finds the end of JSON front
-// matter by counting braces, in texts too, and the TOML reader removes every
-// "+++" before decoding, in texts too; such front matter is left out of the
-// round trip in that format.
+// Whether a text of v (keys included) satisfies holds. A TOML front matter
+// cannot hold a line that is "+++" alone (it would close the front matter);
+// such front matter is left out of the TOML round trip.
 template <class F>
 bool AnyText(const Value& v, F&& holds) {
   if (v.kind() == Kind::kString) return holds(v.AsString());
@@ -88,12 +86,16 @@ bool AnyText(const Value& v, F&& holds) {
   return false;
 }
 
-bool HasBrace(const Value& v) {
-  return AnyText(v, [](const std::string& s) { return s.find_first_of("{}") != s.npos; });
-}
-
-bool HasPlusMarker(const Value& v) {
-  return AnyText(v, [](const std::string& s) { return s.find("+++") != s.npos; });
+bool HasPlusMarkerLine(const Value& v) {
+  return AnyText(v, [](const std::string& s) {
+    for (size_t at = s.find("+++"); at != std::string::npos; at = s.find("+++", at + 1)) {
+      bool starts = at == 0 || s[at - 1] == '\n' || s[at - 1] == ' ' || s[at - 1] == '\t';
+      bool ends = at + 3 == s.size() || s[at + 3] == '\n' || s[at + 3] == '\r' ||
+                  s[at + 3] == ' ' || s[at + 3] == '\t';
+      if (starts && ends) return true;
+    }
+    return false;
+  });
 }
 
 char LeadOf(std::string_view text) {
@@ -110,8 +112,7 @@ void RoundTrip(std::string_view input) {
   if (!ok || meta.kind() != Kind::kMap) return;
   char own = LeadOf(input);
   for (char mark : {'+', '-', '{'}) {
-    if (mark == '{' && HasBrace(meta)) continue;
-    if (mark == '+' && HasPlusMarker(meta)) continue;
+    if (mark == '+' && HasPlusMarkerLine(meta)) continue;
     auto [text, err] = parser::InterfaceToFrontMatter(meta, static_cast<char32_t>(mark));
     if (err) continue;  // a value the format cannot hold
     bool again_ok = false;

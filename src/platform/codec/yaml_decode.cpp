@@ -85,6 +85,9 @@ class Builder : public YAML::EventHandler {
  public:
   explicit Builder(Mode mode) : mode_(mode) {}
 
+  // A map entry cut off before its ":", found while building.
+  const std::optional<Error>& cut_off() const { return cut_off_; }
+
   void OnDocumentStart(const YAML::Mark&) override {}
   void OnDocumentEnd() override {}
   void OnAnchor(const YAML::Mark&, const std::string& name) override { anchor_name_ = name; }
@@ -127,6 +130,7 @@ class Builder : public YAML::EventHandler {
   const Value& root() const { return root_; }
 
  private:
+  std::optional<Error> cut_off_;
   // A finished value with what keys need: whether it is a scalar and the
   // scalar's text as written.
   struct Node {
@@ -197,9 +201,11 @@ class Builder : public YAML::EventHandler {
     // yaml-cpp takes a block-map line without its ":" ("b" at the end of
     // the input) as a key with an empty value placed at the key itself;
     // a written empty value ("b:") sits after the ":".
+    // The error is kept until the parse has ended: a syntax error that the
+    // parser reports later (an unclosed flow list) says more.
     if (node.scalar && node.value.IsAbsent() && !node.mark.is_null() &&
-        node.mark.pos == f.key_mark.pos) {
-      Fail(f.key_mark, "could not find expected ':'");
+        node.mark.pos == f.key_mark.pos && !cut_off_) {
+      cut_off_ = At(f.key_mark, "could not find expected ':'");
     }
     if (f.text_keys) {
       f.map.Set(f.key_text, std::move(node.value));
@@ -356,6 +362,7 @@ Result<Value> Decode(std::string_view data, Mode mode) {
         return {Value(), At(next.mark, "unexpected text after the end of the document")};
       }
     }
+    if (builder.cut_off()) return {Value(), *builder.cut_off()};
     return {builder.root(), Error()};
   } catch (const Failure& f) {
     return {Value(), f.err};

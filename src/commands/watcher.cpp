@@ -144,7 +144,6 @@ std::string eventsText(const std::vector<fsnotify::Event>& events) {
 // build lock, then asks browsers to reload.
 void handleBatch(Batcher& batcher, const std::vector<fsnotify::Event>& events) {
   notewarden::INFO.Println("File System Event:", eventsText(events));
-  const bool reloads = !BuildWatch && !ombri::GetBool("DisableLiveReload");
   bool static_changed = false;
   bool dynamic_changed = false;
   std::set<std::string> static_paths;
@@ -152,7 +151,10 @@ void handleBatch(Batcher& batcher, const std::vector<fsnotify::Event>& events) {
   Reload static_reload = Reload::kNone;
   bool page_reload = false;
   {
+    // Settings are read under the lock too: the config watch re-reads the
+    // config file under it.
     std::lock_guard<std::mutex> lock(buildLock());
+    const bool reloads = !BuildWatch && !ombri::GetBool("DisableLiveReload");
     const std::string site_static = helpers::GetStaticDirPath();
     const std::string theme_static = helpers::GetThemesDirPath();
     for (const fsnotify::Event& ev : events) {

@@ -183,6 +183,10 @@ Value SampleMetadata() {
   m.Set("weight", Value::Int64(7));
   m.Set("tags", Value(List(types::ListOfAny(), {Value::String("a"), Value::String("b")})));
   m.Set("params", Value(params));
+  // Texts that would end a front matter or a JSON object if written bare.
+  m.Set("---marker", Value::String("late"));
+  m.Set("braces", Value::String("{ \"}\" }"));
+  m.Set("plus", Value::String("a+++b"));
   return Value(m);
 }
 

@@ -101,6 +101,9 @@ class Writer {
 // Whether the emitter writes s as it is (needs no quotes to read back as the
 // same text).
 bool PlainReadsBack(const std::string& s) {
+  // A text that begins like a document marker would end a front matter
+  // where it stands at the start of a line: quoted.
+  if (s.rfind("---", 0) == 0 || s.rfind("...", 0) == 0) return false;
   Value back = codec_internal::ResolvePlainYAML(s);
   return back.kind() == Kind::kString && back.AsString() == s;
 }

@@ -285,6 +285,8 @@ TEST(YAML, TextsReadBackEqual) {
       "separators \xe2\x80\xa8 \xe2\x80\xa9 bom \xef\xbb\xbf",
       "quote \" backslash \\ mixed \x01",
       "vornesc0Z looks like a stand-in \x01",
+      "---marker first",
+      "... dots first",
       long_key,
       long_escaped_key,
       quotes_key,

@@ -12,10 +12,9 @@ and compares with the files under expected/:
                                     work folder (compared file by file), when
                                     either exists
 
-Dates, build times ("in 12 ms") and the work folder's path are replaced by
-fixed marks before the comparison, so a case may print them. With
-VORN_REBASELINE=1 the expected files are rewritten from the run instead;
-read the diff before committing.
+Dates and the work folder's path are replaced by fixed marks before the
+comparison, so a case may print them. With VORN_REBASELINE=1 the expected
+files are rewritten from the run instead; read the diff before committing.
 """
 
 import argparse
@@ -33,8 +32,6 @@ PATTERNS = [
     (re.compile(r"\d{4}/\d{2}/\d{2}"), "<YYYY/MM/DD>"),
     (re.compile(r"\b\d{1,2}(\\?-)(" + MONTHS + r")\\?-\d{4}\b"), "<D-Mon-YYYY>"),
     (re.compile(r"\b(" + MONTHS + r") \d{4}\b"), "<Mon YYYY>"),
-    # How long a build took, as the build summary ends.
-    (re.compile(r"\bin \d+ ms\b"), "in <N> ms"),
 ]
 
 

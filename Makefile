@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test clean
+.PHONY: deps configure build example test clean
 
 deps:
 	@scripts/install-deps.sh
@@ -12,6 +12,12 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# Builds the program alone and runs it on the bundled site: the result is
+# in example/public.
+example: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vorn
+	@$(BUILD)/vorn --source example
 
 test: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure

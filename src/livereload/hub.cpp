@@ -123,7 +123,11 @@ class hub {
             if ((*it)->send.TryPush(ev->msg)) {
               ++it;
             } else {
+              // Too far behind. Its writer may sit in a write that the
+              // browser never reads: closing the socket ends that write
+              // too, so the writer cannot hang.
               (*it)->send.Close();
+              (*it)->ws->Close();
               it = connections.erase(it);
             }
           }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Vorn's build and tests need, only those
 # that are missing. Safe to run again; does nothing when all are present.
+# With --fuzz, also what the VORN_FUZZ build needs.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,13 @@ packages=(
   man-db groff-base bash bash-completion
   chromium chromium-driver python3-selenium
 )
+
+# The fuzz targets need clang with libFuzzer; a clang new enough for the
+# standard library's <source_location> (Debian 12's default clang 14 is not).
+# Only with --fuzz, so the normal set-up stays as it is.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

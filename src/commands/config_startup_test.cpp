@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,11 +37,13 @@ TEST(ThemeVersion, Mismatch) {
       {"newer number", "min_version = 0.16\n", true, "0.16"},
       {"same number", "min_version = 0.15\n", false, ""},
       {"older number", "min_version = 0.14\n", false, ""},
-      {"0.9 is older than 0.15", "min_version = 0.9\n", false, ""},
-      {"newer text", "min_version = \"0.16\"\n", true, "0.16"},
-      {"newer three-part text", "min_version = \"0.15.1\"\n", true, "0.15.1"},
+      {"0.9 is greater than 0.15 as a number", "min_version = 0.9\n", true, "0.9"},
+      {"0.20 is the number 0.2, newer", "min_version = 0.20\n", true, "0.2"},
+      {"0.151 is newer", "min_version = 0.151\n", true, "0.151"},
+      {"a text counts for nothing", "min_version = \"0.16\"\n", false, ""},
+      {"a three-part text counts for nothing", "min_version = \"0.15.1\"\n", false, ""},
       {"same text", "min_version = \"0.15\"\n", false, ""},
-      {"integer", "min_version = 1\n", true, "1"},
+      {"an integer counts for nothing", "min_version = 1\n", false, ""},
       {"text that is no version", "min_version = \"soon\"\n", false, ""},
       {"a bool", "min_version = true\n", false, ""},
       {"no key", "name = \"t\"\n", false, ""},
@@ -57,6 +60,17 @@ TEST(ThemeVersion, Mismatch) {
     EXPECT_EQ(mismatch, c.mismatch);
     EXPECT_EQ(required, c.required);
   }
+  // A FIFO or a device at the descriptor's name is no descriptor: no
+  // mismatch, and the check does not wait for a writer.
+  const std::string descriptor = site + "/themes/t/theme.toml";
+  fs::remove(descriptor);
+  ASSERT_EQ(mkfifo(descriptor.c_str(), 0600), 0);
+  EXPECT_FALSE(isThemeVsVornVersionMismatch().first);
+  fs::remove(descriptor);
+  fs::create_symlink("/dev/zero", descriptor);
+  EXPECT_FALSE(isThemeVsVornVersionMismatch().first);
+  fs::remove(descriptor);
+
   // Without a theme there is nothing to check.
   std::ofstream(site + "/themes/t/theme.toml") << "min_version = 0.16\n";
   ombri::Set("theme", Value::String(""));

@@ -28,6 +28,11 @@ std::string Replace(std::string s, char from, char to) {
 }
 
 void genDoc(tresk::Command* cmd, const tresk::Args&) {
+  // An empty folder name would put the pages into the root folder "/";
+  // nobody means that.
+  if (gendocdir.empty()) {
+    notewarden::FATAL.Fatalln("The flag --dir is empty: name the folder to write the pages into");
+  }
   if (!gendocdir.ends_with("/")) gendocdir += "/";
   struct stat st;
   if (stat(gendocdir.c_str(), &st) != 0) {

@@ -13,8 +13,19 @@ namespace vorn::commands {
 
 namespace {
 
-// The whole file through the source file system.
+// The program's version as a number, for the comparison with a theme's
+// min_version.
+constexpr double kVersionNumber = 0.15;
+
+// The whole file through the source file system. Only a regular file is
+// opened: a FIFO planted at the name would hold the open for ever, and a
+// link to a device would be read without end.
 Result<std::string> ReadAll(pelago::Fs& fs, const std::string& name) {
+  auto [info, stat_err] = fs.Stat(name);
+  if (stat_err) return {"", stat_err};
+  if ((info.Mode() & pelago::kModeType) != 0) {
+    return {"", Error("open " + name + ": not a regular file", ErrorCode::kInvalid)};
+  }
   auto [file, err] = fs.Open(name);
   if (err) return {"", err};
   std::string data;
@@ -33,34 +44,6 @@ Result<std::string> ReadAll(pelago::Fs& fs, const std::string& name) {
   return {std::move(data), Error()};
 }
 
-// The numbers of a version text ("0.16" gives 0 and 16); empty when the
-// text is no version.
-std::vector<int64_t> VersionNumbers(std::string_view text) {
-  std::vector<int64_t> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t dot = text.find('.', start);
-    const std::string_view part =
-        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    auto [n, err] = ParseInt(part, 10, 64);
-    if (err || part.empty() || part[0] == '-' || part[0] == '+') return {};
-    parts.push_back(n);
-    if (dot == std::string_view::npos) return parts;
-    start = dot + 1;
-  }
-}
-
-// Whether version a is newer than version b, number by number (0.9 is older
-// than 0.15; a missing number counts as 0).
-bool Newer(const std::vector<int64_t>& a, const std::vector<int64_t>& b) {
-  for (size_t i = 0; i < a.size() || i < b.size(); i++) {
-    const int64_t x = i < a.size() ? a[i] : 0;
-    const int64_t y = i < b.size() ? b[i] : 0;
-    if (x != y) return x > y;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::pair<bool, std::string> isThemeVsVornVersionMismatch() {
@@ -75,23 +58,20 @@ std::pair<bool, std::string> isThemeVsVornVersionMismatch() {
   auto [meta, parse_err] = parser::HandleTOMLMetaData(content);
   if (parse_err) return {false, ""};
 
-  // The version may be written as a number or as a text; it is compared
-  // with this program's version number by number.
+  // Only a floating-point number counts, compared as a number: an integer
+  // or a text says nothing about the version (a float cannot tell whether
+  // 0.2 means two or twenty, so the numeric order is the rule).
   const Value v = meta.Get("min_version");
-  std::string required;
   if (v.type() == types::Float64()) {
-    required = FormatFloat(v.AsFloat(), 'g', -1, 64);
-  } else if (v.type() == types::Int64()) {
-    required = FormatInt(v.AsInt(), 10);
-  } else if (v.type() == types::String()) {
-    required = v.AsString();
-  } else {
-    return {false, ""};
+    if (!(v.AsFloat() > kVersionNumber)) return {false, ""};
+    return {true, FormatFloat(v.AsFloat(), 'g', -1, 64)};
   }
-  const std::vector<int64_t> want = VersionNumbers(required);
-  if (want.empty()) return {false, ""};
-  if (!Newer(want, VersionNumbers(helpers::VornReleaseVersion()))) return {false, ""};
-  return {true, required};
+  if (v.type() == types::Float32()) {
+    const float f = static_cast<float>(v.AsFloat());
+    if (!(f > static_cast<float>(kVersionNumber))) return {false, ""};
+    return {true, FormatFloat(f, 'g', -1, 32)};
+  }
+  return {false, ""};
 }
 
 }  // namespace vorn::commands

@@ -6,6 +6,7 @@
 #include "helpers/pygments.h"
 #include "notewarden/notewarden.h"
 #include "ombri/ombri.h"
+#include "platform/decode/decode.h"
 #include "platform/unicode/unicode.h"
 #include "tolv/tolv.h"
 
@@ -23,72 +24,29 @@ struct Entry {
   Value value;
 };
 
-// The value of the first entry named like the field, in any letter case.
-const Value* FindField(const std::vector<Entry>& entries, std::string_view field) {
-  for (const Entry& e : entries) {
-    if (EqualFold(e.key, field)) return &e.value;
-  }
-  return nullptr;
+// The record's settable fields, by the names the option entries use.
+decode::Fields ScrivaneFields(Scrivane& record) {
+  decode::Fields fields;
+  fields.Field("Smartypants", &record.Smartypants)
+      .Field("AngledQuotes", &record.AngledQuotes)
+      .Field("Fractions", &record.Fractions)
+      .Field("HrefTargetBlank", &record.HrefTargetBlank)
+      .Field("SmartDashes", &record.SmartDashes)
+      .Field("LatexDashes", &record.LatexDashes)
+      .Field("PlainIDAnchors", &record.PlainIDAnchors)
+      .TextList("Extensions", &record.Extensions)
+      .TextList("ExtensionsMask", &record.ExtensionsMask);
+  return fields;
 }
 
-std::string KindText(const Value& v) { return v.type() ? v.type()->name() : "<nil>"; }
-
-// Fills the record from the entries as a map-to-record decoder does: each
-// field from the entry of its name, a value of the wrong kind leaving the
-// field as it is and giving an error line.
+// Fills the record from the entries with the map-to-record decoder in its
+// strict mode, names compared without case: a value of the wrong kind
+// leaves its field as it is and gives an error line.
 std::vector<std::string> Decode(const std::vector<Entry>& entries, Scrivane& record) {
-  std::vector<std::string> errors;
-  struct BoolField {
-    const char* name;
-    bool Scrivane::*member;
-  };
-  static const BoolField kBools[] = {
-      {"Smartypants", &Scrivane::Smartypants},
-      {"AngledQuotes", &Scrivane::AngledQuotes},
-      {"Fractions", &Scrivane::Fractions},
-      {"HrefTargetBlank", &Scrivane::HrefTargetBlank},
-      {"SmartDashes", &Scrivane::SmartDashes},
-      {"LatexDashes", &Scrivane::LatexDashes},
-      {"PlainIDAnchors", &Scrivane::PlainIDAnchors},
-  };
-  for (const BoolField& f : kBools) {
-    const Value* v = FindField(entries, f.name);
-    if (!v || v->IsAbsent()) continue;
-    if (v->kind() != Kind::kBool) {
-      errors.push_back(std::string(f.name) + ": a bool is needed, the value is of type " +
-                       KindText(*v));
-      continue;
-    }
-    record.*f.member = v->AsBool();
-  }
-  struct ListField {
-    const char* name;
-    List Scrivane::*member;
-  };
-  static const ListField kLists[] = {{"Extensions", &Scrivane::Extensions},
-                                     {"ExtensionsMask", &Scrivane::ExtensionsMask}};
-  for (const ListField& f : kLists) {
-    const Value* v = FindField(entries, f.name);
-    if (!v || v->IsAbsent() || v->IsNil()) continue;
-    if (v->kind() != Kind::kList && v->kind() != Kind::kArray) {
-      errors.push_back(std::string(f.name) + ": a list of texts is needed, the value is of type " +
-                       KindText(*v));
-      continue;
-    }
-    List names(types::ListOfString());
-    bool ok = true;
-    for (const Value& elem : v->AsList()) {
-      if (elem.kind() != Kind::kString) {
-        errors.push_back(std::string(f.name) +
-                         ": a list of texts is needed, an element is of type " + KindText(elem));
-        ok = false;
-        break;
-      }
-      names.push_back(Value::String(elem.AsString()));
-    }
-    if (ok) record.*f.member = names;
-  }
-  return errors;
+  Map map(types::MapOf(types::String(), types::Any()));
+  for (const Entry& e : entries) map.Set(e.key, e.value);
+  decode::Fields fields = ScrivaneFields(record);
+  return decode::DecodeMap(Value(map), fields, {decode::Mode::kStrict}).Lines();
 }
 
 std::vector<std::string> Names(const List& list) {
@@ -162,12 +120,8 @@ Ref<Scrivane> NewScrivane() {
 }
 
 std::vector<std::string> DecodeScrivane(const Map& entries, Scrivane& record) {
-  std::vector<Entry> list;
-  list.reserve(entries.size());
-  for (const auto& [key, value] : entries) {
-    if (key.kind() == Kind::kString) list.push_back({key.AsString(), value});
-  }
-  return Decode(list, record);
+  decode::Fields fields = ScrivaneFields(record);
+  return decode::DecodeMap(Value(entries), fields, {decode::Mode::kStrict}).Lines();
 }
 
 const Scrivane& RenderingContext::getConfig() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "helpers/outside_programs_testing.h"
 #include "ombri/ombri.h"
 
@@ -88,23 +90,92 @@ TEST(ScrivaneTest, SectionOverridesInAnyCase) {
   DefaultSettings();
 }
 
+// A page's own options over a record: names in any case, a wrong kind
+// reported per field (the field keeps its value), unknown keys ignored.
+TEST(ScrivaneTest, DecodeOverARecord) {
+  DefaultSettings();
+  Ref<Scrivane> s = NewScrivane();
+  Map page(types::MapStringAny());
+  page.Set("ANGLEDQUOTES", Value::Bool(true));
+  page.Set("fractions", Value::String("no"));
+  page.Set("extensions", Value(List(types::ListOfAny(), {Value::String("a"), Value::Int(1)})));
+  page.Set("extensionsmask", Value(List(types::ListOfAny(), {Value::String("tables")})));
+  page.Set("other", Value::Int(1));
+  EXPECT_EQ(DecodeScrivane(page, *s),
+            (std::vector<std::string>{
+                "Fractions: a bool is needed, the value is of type string",
+                "Extensions: a list of texts is needed, an element is of type int"}));
+  EXPECT_TRUE(s->AngledQuotes);
+  EXPECT_TRUE(s->Fractions);
+  EXPECT_TRUE(s->Extensions.empty());
+  EXPECT_EQ(Texts(s->ExtensionsMask), std::vector<std::string>{"tables"});
+  EXPECT_EQ(s->ExtensionsMask.type()->name(), "[]string");
+  EXPECT_TRUE(DecodeScrivane(Map(), *s).empty());
+}
+
+// The names of a table whose switches are on in ext, in name order.
+std::vector<std::string> OnNames(markdown::Extensions ext, const ExtensionMap& table) {
+  std::vector<std::string> names;
+  for (const auto& [name, bit] : table) {
+    if ((ext & bit) == bit) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The default sets and the effect of Extensions and ExtensionsMask, by the
+// extension names a user writes, so that a change of the constants behind
+// them shows here.
 TEST(ContentRendererTest, ExtensionNames) {
   DefaultSettings();
-  EXPECT_EQ(scrivaneExtensionMap().size(), 15u);
-  EXPECT_EQ(tesselExtensionMap().size(), 10u);
+  EXPECT_EQ(Sorted([] {
+              std::vector<std::string> names;
+              for (const auto& [name, bit] : scrivaneExtensionMap()) names.push_back(name);
+              return names;
+            }()),
+            Sorted({"noIntraEmphasis", "tables", "fencedCode", "autolink", "strikethrough",
+                    "laxHtmlBlocks", "spaceHeaders", "hardLineBreak", "tabSizeEight", "footnotes",
+                    "noEmptyLineBeforeBlock", "headerIds", "titleblock", "autoHeaderIds",
+                    "definitionLists"}));
+  EXPECT_EQ(
+      Sorted([] {
+        std::vector<std::string> names;
+        for (const auto& [name, bit] : tesselExtensionMap()) names.push_back(name);
+        return names;
+      }()),
+      Sorted({"tables", "fencedCode", "autolink", "laxHtmlBlocks", "spaceHeaders", "hardLineBreak",
+              "footnotes", "noEmptyLineBeforeBlock", "headerIds", "autoHeaderIds"}));
+  const std::vector<std::string> defaults = {
+      "noIntraEmphasis", "tables",    "fencedCode", "autolink",      "strikethrough",
+      "spaceHeaders",    "footnotes", "headerIds",  "autoHeaderIds", "definitionLists"};
+  auto with = [&](std::vector<std::string> names, std::initializer_list<const char*> add,
+                  std::initializer_list<const char*> remove) {
+    for (const char* a : add) names.push_back(a);
+    for (const char* r : remove) std::erase(names, r);
+    return Sorted(names);
+  };
   struct Case {
     const char* name;
     List on;
     List off;
-    markdown::Extensions want;
+    std::vector<std::string> want;
   };
-  const markdown::Extensions d = markdown::kMarkdownDefaultExtensions;
   const Case cases[] = {
-      {"defaults", List(), List(), d},
+      {"defaults", List(), List(), Sorted(defaults)},
       {"added and removed", Strings({"hardLineBreak"}), Strings({"tables"}),
-       (d | markdown::kExtHardLineBreak) & ~markdown::kExtTables},
-      {"in both lists is off", Strings({"titleblock"}), Strings({"titleblock"}), d},
-      {"wrong case ignored", Strings({"tabsizeeight"}), Strings({"Tables"}), d},
+       with(defaults, {"hardLineBreak"}, {"tables"})},
+      {"in both lists is off", Strings({"titleblock"}), Strings({"titleblock"}), Sorted(defaults)},
+      {"wrong case ignored", Strings({"tabsizeeight"}), Strings({"Tables"}), Sorted(defaults)},
+      {"every switch off",
+       List(),
+       Strings({"noIntraEmphasis", "tables", "fencedCode", "autolink", "strikethrough",
+                "spaceHeaders", "footnotes", "headerIds", "autoHeaderIds", "definitionLists"}),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,15 +183,28 @@ TEST(ContentRendererTest, ExtensionNames) {
     ctx.Config = MakeRef<Scrivane>();
     ctx.Config->Extensions = c.on;
     ctx.Config->ExtensionsMask = c.off;
-    EXPECT_EQ(getMarkdownExtensions(ctx), c.want);
+    EXPECT_EQ(OnNames(getMarkdownExtensions(ctx), scrivaneExtensionMap()), c.want);
+    // Nothing outside the table is switched on.
+    markdown::Extensions named = 0;
+    for (const auto& [name, bit] : scrivaneExtensionMap()) named |= bit;
+    EXPECT_EQ(getMarkdownExtensions(ctx) & ~named, 0u);
   }
-  // The dialect adds its names and ignores the mask.
+  // The extended dialect: its default set by the names of its table; it adds
+  // the names of Extensions and ignores the mask.
+  RenderingContext plain;
+  plain.Config = MakeRef<Scrivane>();
+  const markdown::Extensions tessel_defaults = GetTesselExtensions(plain);
+  EXPECT_EQ(OnNames(tessel_defaults, tesselExtensionMap()),
+            Sorted({"tables", "fencedCode", "autolink", "spaceHeaders", "footnotes",
+                    "noEmptyLineBeforeBlock", "headerIds", "autoHeaderIds"}));
   RenderingContext ctx;
   ctx.Config = MakeRef<Scrivane>();
   ctx.Config->Extensions = Strings({"hardLineBreak", "titleblock"});
   ctx.Config->ExtensionsMask = Strings({"tables"});
-  EXPECT_EQ(GetTesselExtensions(ctx),
-            markdown::kTesselDefaultExtensions | markdown::kExtHardLineBreak);
+  EXPECT_EQ(OnNames(GetTesselExtensions(ctx), tesselExtensionMap()),
+            Sorted({"tables", "fencedCode", "autolink", "spaceHeaders", "footnotes",
+                    "noEmptyLineBeforeBlock", "headerIds", "autoHeaderIds", "hardLineBreak"}));
+  EXPECT_EQ(GetTesselExtensions(ctx), tessel_defaults | tesselExtensionMap().at("hardLineBreak"));
 }
 
 TEST(ContentRendererTest, DispatchByMarkup) {

@@ -2,7 +2,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "notewarden/notewarden.h"
@@ -229,6 +231,95 @@ TEST(ConfigFile, RemoteProviders) {
   EXPECT_EQ(TypeOf(read), ConfigErrorType::kRemoteConfig);
   EXPECT_EQ(TypeOf(o.WatchRemoteConfig()), ConfigErrorType::kRemoteConfig);
   EXPECT_NE(o.WatchRemoteConfig().message(), "Remote Configurations Error: No Files Found");
+  // The texts speak of this program, not of how another one is built.
+  EXPECT_EQ(read.message(),
+            "Remote Configurations Error: remote configuration support is not enabled in this "
+            "program (it has no reader of remote key/value stores)");
+  EXPECT_EQ(RemoteConfig, nullptr);
+}
+
+// A reader of remote stores installed in the empty slot: the first provider
+// whose data reads and parses becomes the key/value-store layer.
+TEST(ConfigFile, RemoteProvidersWithAReader) {
+  struct Fake : remoteConfigFactory {
+    std::map<std::string, std::string> data;  // by endpoint
+    std::vector<std::string> asked;
+    Result<std::unique_ptr<std::istream>> Get(const RemoteProvider& rp) override {
+      asked.push_back("get " + rp.Endpoint());
+      auto it = data.find(rp.Endpoint());
+      if (it == data.end()) return {nullptr, Error("unreachable")};
+      return {std::make_unique<std::istringstream>(it->second), Error()};
+    }
+    Result<std::unique_ptr<std::istream>> Watch(const RemoteProvider& rp) override {
+      asked.push_back("watch " + rp.Endpoint());
+      return Get(rp);
+    }
+  } fake;
+  fake.data = {{"b", "{\"title\": "}, {"c", "{\"title\": \"from c\"}"}};
+  RemoteConfig = &fake;
+  Ombri o;
+  o.SetConfigType("json");
+  EXPECT_EQ(o.ReadRemoteConfig().message(), "Remote Configurations Error: No Files Found");
+  for (const char* endpoint : {"a", "b", "c"}) {
+    EXPECT_FALSE(o.AddRemoteProvider("etcd", endpoint, "/config"));
+  }
+  EXPECT_FALSE(o.ReadRemoteConfig());
+  EXPECT_EQ(o.GetString("title"), "from c");
+  EXPECT_EQ(fake.asked, (std::vector<std::string>{"get a", "get b", "get c"}));
+  fake.asked.clear();
+  EXPECT_FALSE(o.WatchRemoteConfig());
+  EXPECT_EQ(fake.asked.front(), "watch a");
+  fake.data.clear();
+  EXPECT_EQ(o.ReadRemoteConfig().message(), "Remote Configurations Error: No Files Found");
+  EXPECT_EQ(o.GetString("title"), "from c");  // a failed read keeps the layer
+  RemoteConfig = nullptr;
+}
+
+// Unmarshal and UnmarshalKey decode settings onto a record's fields.
+TEST(ConfigFile, UnmarshalOntoARecord) {
+  Ombri o;
+  o.SetConfigType("toml");
+  ASSERT_FALSE(
+      o.ReadConfig("Title = \"Site\"\nPaginate = \"10\"\n[Server]\nPort = 1313\n"
+                   "Host = \"localhost\"\n"));
+  o.SetDefault("BuildDrafts", Value::String("true"));
+  struct Server {
+    int Port = 0;
+    std::string Host;
+  } server;
+  std::string title;
+  int paginate = 0;
+  bool drafts = false;
+  decode::Fields server_fields;
+  server_fields.Field("port", &server.Port).Field("host", &server.Host);
+  decode::Fields site;
+  site.Field("title", &title)
+      .Field("paginate", &paginate)
+      .Field("buildDrafts", &drafts)
+      .Record("server", &server_fields);
+
+  // Strict: the section's own types must fit.
+  EXPECT_FALSE(o.UnmarshalKey("server", server_fields));
+  EXPECT_EQ(server.Port, 1313);
+  EXPECT_EQ(server.Host, "localhost");
+  EXPECT_EQ(o.UnmarshalKey("title", server_fields).message(),
+            "a map is needed, the value is of type string");
+  EXPECT_FALSE(o.UnmarshalKey("missing", server_fields));
+  EXPECT_EQ(o.UnmarshalKey("paginate", site).message(),
+            "a map is needed, the value is of type string");
+
+  // Weak: texts become numbers and truth values.
+  server.Port = 0;
+  EXPECT_FALSE(o.Unmarshal(site));
+  EXPECT_EQ(title, "Site");
+  EXPECT_EQ(paginate, 10);
+  EXPECT_TRUE(drafts);
+  EXPECT_EQ(server.Port, 1313);
+  decode::Fields wrong;
+  int n = 0;
+  wrong.Field("title", &n);
+  EXPECT_EQ(o.Unmarshal(wrong).message(),
+            "title: a whole number is needed, the text \"Site\" is none");
 }
 
 }  // namespace

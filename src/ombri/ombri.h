@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <shared_mutex>
@@ -34,6 +35,7 @@
 
 #include "morsk/morsk.h"
 #include "ombri/config_errors.h"
+#include "platform/decode/decode.h"
 #include "platform/error/error.h"
 #include "platform/fsnotify/fsnotify.h"
 #include "platform/time/time.h"
@@ -72,6 +74,20 @@ struct defaultRemoteProvider final : RemoteProvider {
            secretKeyring == o.secretKeyring;
   }
 };
+
+// A reader of remote key/value stores: the data a provider holds, and a
+// reader that follows its changes. This program has none.
+class remoteConfigFactory {
+ public:
+  virtual ~remoteConfigFactory() = default;
+  virtual Result<std::unique_ptr<std::istream>> Get(const RemoteProvider& rp) = 0;
+  virtual Result<std::unique_ptr<std::istream>> Watch(const RemoteProvider& rp) = 0;
+};
+
+// The program-wide reader of remote stores. It stays empty in this program,
+// so reading or watching remote providers fails; set it before any registry
+// reads remote configuration, never while one does.
+extern remoteConfigFactory* RemoteConfig;
 
 // Called after the config file changed and was read again, on the watch's
 // own thread, one event at a time.
@@ -136,6 +152,16 @@ class Ombri {
   // Convert found values by the type of the key's default, when it has one.
   void SetTypeByDefaultValue(bool on);
 
+  // ---- decoding onto records (unmarshal.cpp) ----
+
+  // Decodes Get(key) onto the record's fields with the map-to-record decoder
+  // in its strict mode; the decoder's error.
+  Error UnmarshalKey(std::string_view key, const decode::Fields& target) const;
+  // Decodes AllSettings onto the record's fields in the decoder's weak mode;
+  // on success lower-cases the top-level keys of the config, defaults,
+  // explicit and key/value-store layers.
+  Error Unmarshal(const decode::Fields& target);
+
   // ---- flags and environment ----
 
   // Binds every flag of the set under its own name (in name order).
@@ -185,7 +211,11 @@ class Ombri {
                           std::string_view path);
   Error AddSecureRemoteProvider(std::string_view provider, std::string_view endpoint,
                                 std::string_view path, std::string_view secretkeyring);
-  // There is no reader of remote stores: both fail with RemoteConfigError.
+  // Without a reader of remote stores (RemoteConfig empty, as in this
+  // program) both fail with RemoteConfigError; WatchRemoteConfig first
+  // fails with "No Files Found" when no provider is listed. With a reader,
+  // the first provider whose data reads and parses (by the config type)
+  // becomes the key/value-store layer, else "No Files Found".
   Error ReadRemoteConfig();
   Error WatchRemoteConfig();
 
@@ -208,6 +238,8 @@ class Ombri {
   std::string getConfigFile();
   std::string getConfigType();
   Error readInto(std::string_view content, const std::string& type);
+  void insensitiviseMaps();
+  Error getKeyValueConfig(bool watch);
 
   mutable std::shared_mutex mu_;
   std::string keyDelim_ = ".";

@@ -1,10 +1,13 @@
-// Remote key/value-store providers. The registry lists them but has no
-// reader for such stores, so reading and watching them fail.
+// Remote key/value-store providers. The registry lists them; reading them
+// needs a reader of remote stores (RemoteConfig), which this program does not
+// have, so reading and watching them fail.
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "notewarden/notewarden.h"
+#include "ombri/internal.h"
 #include "ombri/ombri.h"
 
 namespace vorn::ombri {
@@ -12,9 +15,12 @@ namespace vorn::ombri {
 namespace {
 
 constexpr std::string_view kRemoteNotEnabled =
-    "Enable the remote features by doing a blank import of the remote provider package";
+    "remote configuration support is not enabled in this program (it has no reader of remote "
+    "key/value stores)";
 
 }  // namespace
+
+remoteConfigFactory* RemoteConfig = nullptr;
 
 Error Ombri::AddRemoteProvider(std::string_view provider, std::string_view endpoint,
                                std::string_view path) {
@@ -42,12 +48,39 @@ Error Ombri::AddSecureRemoteProvider(std::string_view provider, std::string_view
   return Error();
 }
 
-Error Ombri::ReadRemoteConfig() { return RemoteConfigError(kRemoteNotEnabled); }
+Error Ombri::ReadRemoteConfig() { return getKeyValueConfig(false); }
 
 Error Ombri::WatchRemoteConfig() {
-  std::shared_lock lock(mu_);
-  if (remoteProviders_.empty()) return RemoteConfigError("No Files Found");
-  return RemoteConfigError(kRemoteNotEnabled);
+  {
+    std::shared_lock lock(mu_);
+    if (remoteProviders_.empty()) return RemoteConfigError("No Files Found");
+  }
+  return getKeyValueConfig(true);
+}
+
+// The first provider whose data reads and parses becomes the key/value-store
+// layer.
+Error Ombri::getKeyValueConfig(bool watch) {
+  if (RemoteConfig == nullptr) return RemoteConfigError(kRemoteNotEnabled);
+  std::vector<defaultRemoteProvider> providers;
+  {
+    std::shared_lock lock(mu_);
+    providers = remoteProviders_;
+  }
+  const std::string type = getConfigType();
+  for (const defaultRemoteProvider& rp : providers) {
+    auto [reader, err] = watch ? RemoteConfig->Watch(rp) : RemoteConfig->Get(rp);
+    if (err || !reader) continue;
+    const std::string content((std::istreambuf_iterator<char>(*reader)),
+                              std::istreambuf_iterator<char>());
+    if (reader->bad()) continue;
+    Layer fresh;
+    if (UnmarshallConfigReader(content, fresh, type)) continue;
+    std::unique_lock lock(mu_);
+    kvstore_.swap(fresh);
+    return Error();
+  }
+  return RemoteConfigError("No Files Found");
 }
 
 }  // namespace vorn::ombri

@@ -9,21 +9,28 @@ namespace vorn::parser {
 
 namespace {
 
-// Every "+++" taken out of the text, so that the delimiter lines read as
-// empty lines.
+// The delimiter lines ("+++" alone on a line, blanks and a carriage return
+// around it allowed) read as empty lines. A "+++" inside a line (in a text
+// value) is part of the document and stays.
 std::string removeTOMLIdentifier(std::string_view datum) {
   std::string out;
   out.reserve(datum.size());
   size_t start = 0;
-  for (;;) {
-    size_t at = datum.find("+++", start);
-    if (at == std::string_view::npos) {
-      out.append(datum.substr(start));
-      return out;
+  while (start < datum.size()) {
+    size_t end = datum.find('\n', start);
+    std::string_view line =
+        datum.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view bare = line;
+    while (!bare.empty() && (bare.back() == '\r' || bare.back() == ' ' || bare.back() == '\t')) {
+      bare.remove_suffix(1);
     }
-    out.append(datum.substr(start, at - start));
-    start = at + 3;
+    while (!bare.empty() && (bare.front() == ' ' || bare.front() == '\t')) bare.remove_prefix(1);
+    if (bare != "+++") out.append(line);
+    if (end == std::string_view::npos) break;
+    out.push_back('\n');
+    start = end + 1;
   }
+  return out;
 }
 
 Error NilInput() { return Error("input was nil"); }

@@ -207,6 +207,9 @@ Result<std::string> extractFrontMatterDelims(BufReader& r, std::string_view left
   std::string buf;
   const bool same_delim = left == right;
   int level = 0;
+  // JSON: braces inside a text value do not count.
+  bool in_string = false;
+  bool escaped = false;
   for (size_t i = 0; i + 1 < left.size(); ++i) {
     auto [c, err] = r.ReadByte();
     if (err) return {"", ReadFailure(buf.size(), err)};
@@ -244,6 +247,16 @@ Result<std::string> extractFrontMatterDelims(BufReader& r, std::string_view left
         }
         level = level == 0 ? 1 : 0;
       }
+    } else if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
     } else if (c == left.back()) {
       ++level;
     } else if (c == right.back()) {

@@ -50,7 +50,8 @@ TEST(ReadFromTest, Splits) {
       {"json", "{\n\"title\": \"x\"\n}\nBody", "{\n\"title\": \"x\"\n}", "Body", true, ""},
       {"json braces in a string", "{\"title\": \"{x}\"}\nBody", "{\"title\": \"{x}\"}", "Body",
        true, ""},
-      {"json closing brace in a string", "{\"a\": \"}\"}", "{\"a\": \"}", "\"}", true, ""},
+      {"json closing brace in a string", "{\"a\": \"}\"}", "{\"a\": \"}\"}", "", true, ""},
+      {"json escaped quote and brace in a string", "{\"a\": \"\\\"}\"}\nB", "{\"a\": \"\\\"}\"}", "B", true, ""},
       {"json unbalanced", "{\"a\": 1", "", "", true,
        "unable to read frontmatter at filepos 7: EOF"},
       {"comment lines around", "<!--\n+++\na = 1\n+++\n-->\n" + long_body, "+++\na = 1\n+++\n",
@@ -140,7 +141,7 @@ TEST(MetadataTest, TypesByFormat) {
   Error err;
   Value toml = MetadataOf("+++\ntitle = \"a+++b\"\nweight = 3\n+++\nx", &err);
   ASSERT_FALSE(err) << err.message();
-  EXPECT_EQ(Dump(toml.AsMap().Get("title")), "string ab");  // "+++" is removed everywhere
+  EXPECT_EQ(Dump(toml.AsMap().Get("title")), "string a+++b");  // only the delimiter lines go
   EXPECT_EQ(Dump(toml.AsMap().Get("weight")), "int64 3");
   Value yaml = MetadataOf("---\nweight: 3\ndate: 2015-01-02\n---\nx", &err);
   ASSERT_FALSE(err) << err.message();
@@ -159,7 +160,7 @@ TEST(MetadataTest, SyntaxErrorsAreErrorsInEveryFormat) {
       "+++\ntitle = = \"x\"\n+++\nbody",
       "---\ntitle: [unclosed\n---\nbody",
       "---\n- a list\n- not a map\n---\nbody",
-      "{\"a\": \"}\"}",
+      "{\"a\": \"}\" x}",
       "{\"title\": x}\nbody",
   };
   for (const char* c : cases) {
@@ -182,6 +183,10 @@ Value SampleMetadata() {
   m.Set("weight", Value::Int64(7));
   m.Set("tags", Value(List(types::ListOfAny(), {Value::String("a"), Value::String("b")})));
   m.Set("params", Value(params));
+  // Texts that would end a front matter or a JSON object if written bare.
+  m.Set("---marker", Value::String("late"));
+  m.Set("braces", Value::String("{ \"}\" }"));
+  m.Set("plus", Value::String("a+++b"));
   return Value(m);
 }
 

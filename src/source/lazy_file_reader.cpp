@@ -25,12 +25,11 @@ struct Fd {
   }
 };
 
+// Only regular files, opened without waiting on a FIFO.
 Error OpenFile(const std::string& name, int* fd) {
-  do {
-    *fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (*fd < 0 && errno == EINTR);
-  if (*fd < 0) return Error::FromErrno(errno, "open", name);
-  return Error();
+  auto [opened, err] = OpenRegularFile(name);
+  *fd = opened;
+  return err;
 }
 
 // Reads up to n bytes at the descriptor's position; 0 at the end.

@@ -50,7 +50,9 @@ class LazyFileReader final : public helpers::Reader, public helpers::WriterTo {
 };
 
 // Opens the file once to learn that it can be opened; its open error
-// otherwise.
+// otherwise. Only regular files are read: a FIFO, a device or a socket, also
+// behind a symbolic link, is refused ("open PATH: not a regular file")
+// without blocking, here and on every later read.
 Result<std::unique_ptr<LazyFileReader>> NewLazyFileReader(std::string_view filename);
 
 }  // namespace vorn::source

@@ -175,6 +175,18 @@ TEST_F(WalkTest, UnreadableFileIsReportedAndSkipped) {
   EXPECT_NE(out_->str().find("Cannot read '" + base_ + "/a.md', skipping it: "), std::string::npos);
 }
 
+// A FIFO in the content folder is reported and skipped; the walk does not
+// wait for a writer.
+TEST_F(WalkTest, FifoIsReportedAndSkippedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo((base_ + "/pipe.md").c_str(), 0600), 0);
+  Filesystem src(base_, {base_ + "/static"});
+  EXPECT_EQ(Paths(src.Files()), "a.md post/first.md post/second.rst static2/y.css z.md");
+  EXPECT_NE(out_->str().find("Cannot read '" + base_ + "/pipe.md', skipping it: open " + base_ +
+                             "/pipe.md: not a regular file"),
+            std::string::npos)
+      << out_->str();
+}
+
 TEST_F(WalkTest, MissingBaseHasNoFiles) {
   Filesystem src(root_ + "/nothing");
   EXPECT_TRUE(src.Files().empty());
@@ -271,6 +283,31 @@ TEST_F(LazyReaderTest, Failures) {
       0u);
   WriteFile(path_, "back");
   EXPECT_EQ(r->Read(buf).first, 4u);  // a later read tries again
+}
+
+// A file that turns into a FIFO or a device after the walk is refused by
+// every later read, without blocking.
+TEST_F(LazyReaderTest, RefusesFifosAndDevicesOnEveryRead) {
+  const std::string fifo = path_ + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto [none, open_err] = NewLazyFileReader(fifo);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(open_err.message(), "open " + fifo + ": not a regular file");
+
+  auto [r, err] = NewLazyFileReader(path_);
+  ASSERT_FALSE(err);
+  fs::remove(path_);
+  fs::create_symlink("/dev/zero", path_);
+  char buf[4];
+  EXPECT_EQ(r->Read(buf).second.message(),
+            "failed to read content from " + path_ + ": open " + path_ + ": not a regular file");
+  std::string out;
+  helpers::StringWriter w(&out);
+  EXPECT_EQ(r->WriteTo(w).second.message(), "failed to open " + path_ +
+                                                " to read content: open " + path_ +
+                                                ": not a regular file");
+  EXPECT_EQ(out, "");
+  fs::remove(fifo);
 }
 
 TEST_F(LazyReaderTest, BytesTwiceThroughARecord) {

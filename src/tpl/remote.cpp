@@ -158,7 +158,18 @@ Error resWriteCache(std::string_view id, std::string_view content, pelago::Fs& f
   return Error();
 }
 
-Error resDeleteCache(std::string_view id, pelago::Fs& fs) { return fs.Remove(getCacheFileID(id)); }
+Error resDeleteCache(std::string_view id, pelago::Fs& fs) {
+  // Only ever the one cache file of an address: the name of an empty
+  // address is the cache folder itself, which other addresses need.
+  if (id.empty()) return Error("An empty address has no cache file", ErrorCode::kInvalid);
+  const std::string path = getCacheFileID(id);
+  auto [info, err] = fs.Stat(path);
+  if (err) return err;
+  if (info.IsDir()) {
+    return Error("Cache file " + path + " is a folder; not removing it", ErrorCode::kIsDir);
+  }
+  return fs.Remove(path);
+}
 
 Result<std::string> resGetRemote(std::string_view url, pelago::Fs& fs, const HttpGetter& get) {
   bool ignore = ombri::GetBool("IgnoreCache");
@@ -210,8 +221,14 @@ Result<std::vector<std::vector<std::string>>> parseCSV(std::string_view content,
   return ReadCSV(content, sep[0]);
 }
 
+constexpr std::string_view kEmptyAddress = "the address is empty; give the URL or the file to read";
+
 Value GetJSON(std::span<const Value> url_parts) {
   std::string url = JoinParts(url_parts);
+  if (url.empty()) {
+    notewarden::ERROR.Printf("Failed to get json resource: %s", kEmptyAddress);
+    return Value();
+  }
   for (int i = 0; i <= kResRetries; ++i) {
     auto [c, err] = resGetResource(url);
     if (err) {
@@ -228,6 +245,10 @@ Value GetJSON(std::span<const Value> url_parts) {
 
 Value GetCSV(std::string_view sep, std::span<const Value> url_parts) {
   std::string url = JoinParts(url_parts);
+  if (url.empty()) {
+    notewarden::ERROR.Printf("Failed to read csv resource: %s", kEmptyAddress);
+    return Value();
+  }
   for (int i = 0; i <= kResRetries; ++i) {
     auto [c, err] = resGetResource(url);
     if (!err && c.find(sep) == std::string::npos) {

@@ -55,6 +55,8 @@ std::string getCacheFileID(std::string_view id);
 
 Result<std::string> resGetCache(std::string_view id, pelago::Fs& fs, bool ignore_cache);
 Error resWriteCache(std::string_view id, std::string_view content, pelago::Fs& fs);
+// Removes the cache file of one address; never the cache folder (an empty
+// address, or a folder at the file's name, is refused).
 Error resDeleteCache(std::string_view id, pelago::Fs& fs);
 
 using HttpGetter = std::function<Result<std::string>(std::string_view url)>;

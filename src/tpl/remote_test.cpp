@@ -159,11 +159,43 @@ TEST_F(RemoteTest, OnlyHttpAndHttpsAreFetched) {
   EXPECT_EQ(log.Count("unsupported protocol scheme \"ftp\""), 1);
 }
 
-TEST_F(RemoteTest, AnEmptyAddressFetchesNothingAndFailsToParseTwice) {
+// An empty address is an error at once: nothing is fetched or retried, and
+// the cache folder (the "cache file" of an empty address) stays, so later
+// remote calls of the build still work.
+TEST_F(RemoteTest, AnEmptyAddressIsAnErrorAndRemovesNothing) {
   LogCapture log;
   EXPECT_TRUE(GetJSON({}).IsAbsent());
-  EXPECT_EQ(log.Count("Cannot read json from resource  with error message"), 2) << log.All();
-  EXPECT_EQ(log.Count("Retry #"), 2);
+  Value empty = Value::String("");
+  EXPECT_TRUE(GetCSV(",", std::span<const Value>(&empty, 1)).IsAbsent());
+  EXPECT_EQ(log.Count("ERROR: Failed to get json resource: the address is empty; give the URL "
+                      "or the file to read"),
+            1)
+      << log.All();
+  EXPECT_EQ(log.Count("ERROR: Failed to read csv resource: the address is empty; give the URL "
+                      "or the file to read"),
+            1)
+      << log.All();
+  EXPECT_EQ(log.Count("Retry #"), 0);
+  EXPECT_TRUE(FileExists(cache_));
+  server_.Set("/after.json", 200, R"({"a": 1})");
+  EXPECT_EQ(FormatValue(JSON(server_.URL("/after.json"))), "map[a:1]");
+  EXPECT_TRUE(FileExists(CacheFile(server_.URL("/after.json"))));
+}
+
+TEST_F(RemoteTest, DeletingTheCacheRemovesOnlyTheAddressFile) {
+  auto fs = vornfs::SourceFs();
+  EXPECT_EQ(resDeleteCache("", *fs).message(), "An empty address has no cache file");
+  mkdir(CacheFile("http://x/dir").c_str(), 0777);
+  EXPECT_EQ(resDeleteCache("http://x/dir", *fs).message(),
+            "Cache file " + CacheFile("http://x/dir") + " is a folder; not removing it");
+  EXPECT_TRUE(FileExists(CacheFile("http://x/dir")));
+  std::ofstream(CacheFile("http://x/a")) << "a";
+  std::ofstream(CacheFile("http://x/b")) << "b";
+  EXPECT_FALSE(resDeleteCache("http://x/a", *fs));
+  EXPECT_FALSE(FileExists(CacheFile("http://x/a")));
+  EXPECT_TRUE(FileExists(CacheFile("http://x/b")));
+  EXPECT_TRUE(resDeleteCache("http://x/a", *fs).IsNotExist());
+  EXPECT_TRUE(FileExists(cache_));
 }
 
 TEST_F(RemoteTest, LocalFilesAreReadFromInsideTheSiteFolderOnly) {

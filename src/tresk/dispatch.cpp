@@ -45,16 +45,6 @@ Args argsMinusFirstX(const Args& args, const std::string& x) {
   return args;
 }
 
-// "%#q" of a list of words: [`a` `b`].
-std::string QuoteList(const Args& words) {
-  std::string out = "[";
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += " ";
-    out += CanBackquote(words[i]) ? "`" + words[i] + "`" : Quote(words[i]);
-  }
-  return out + "]";
-}
-
 }  // namespace
 
 bool Command::isBooleanFlag(std::string_view name) {
@@ -151,7 +141,9 @@ void Command::initHelpCmd() {
     help->Run = [](Command* c, const Args& args) {
       Found f = c->Root()->Find(args);
       if (!f.command || f.err) {
-        c->Print("Unknown help topic " + QuoteList(args) + ".");
+        List words(types::ListOfString());
+        for (const std::string& a : args) words.push_back(Value::String(a));
+        c->Printf("Unknown help topic %#q.", Value(words));
         (void)c->Root()->Usage();
         return;
       }
@@ -183,7 +175,7 @@ std::pair<Command*, Error> Command::ExecuteC() {
     Command* c = found.command ? found.command : this;
     if (!c->SilenceErrors) {
       c->Println("Error:", found.err.message());
-      c->Print("Run '" + c->CommandPath() + " --help' for usage.\n");
+      c->Printf("Run '%v --help' for usage.\n", c->CommandPath());
     }
     return {c, found.err};
   }
@@ -202,8 +194,7 @@ std::pair<Command*, Error> Command::ExecuteC() {
 }
 
 Error Command::execute(const Args& a) {
-  if (!Deprecated.empty())
-    Print("Command " + Quote(Name()) + " is deprecated, " + Deprecated + "\n");
+  if (!Deprecated.empty()) Printf("Command %q is deprecated, %s\n", Name(), Deprecated);
   initHelpFlag();
   if (Error err = ParseFlags(a)) return err;
   auto [help, err] = Flags()->GetBool("help");

@@ -3,6 +3,7 @@
 #include <cmark-gfm.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,14 +136,40 @@ void manPrintFlags(std::string& out, morsk::FlagSet* flags) {
 // ---- shared ----
 
 Error WriteNewFile(const std::string& filename, std::string_view text) {
-  int fd = open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // O_NONBLOCK: opening a FIFO for writing would wait for a reader for ever
+  // (with none, the open fails with ENXIO). The file is emptied only once it
+  // is known to be a regular one.
+  int fd = open(filename.c_str(),
+                O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     int e = errno;
     if (e == ELOOP) {
       return Error("open " + filename + ": is a symbolic link; refusing to write through it",
                    ErrorCode::kPermission);
     }
+    if (e == ENXIO) {
+      return Error("open " + filename + ": not a regular file; refusing to write to it",
+                   ErrorCode::kInvalid);
+    }
     return Error::FromErrno(e, "open", filename);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    Error err = Error::FromErrno(errno, "stat", filename);
+    close(fd);
+    return err;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return Error("open " + filename + ": not a regular file; refusing to write to it",
+                 ErrorCode::kInvalid);
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (ftruncate(fd, 0) != 0) {
+    Error err = Error::FromErrno(errno, "truncate", filename);
+    close(fd);
+    return err;
   }
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());

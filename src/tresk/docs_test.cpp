@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,6 +159,30 @@ TEST(WriteNewFileTest, RefusesSymbolicLinksAndReportsErrors) {
   EXPECT_EQ(Read(target), "x");
   EXPECT_EQ(WriteNewFile(dir.path + "no/such", "x").message(),
             "open " + dir.path + "no/such: no such file or directory");
+}
+
+// A FIFO planted at a page's name is refused at once, with or without a
+// process reading it; nothing is written into it.
+TEST(WriteNewFileTest, RefusesFifosWithoutBlocking) {
+  TempDir dir;
+  const std::string fifo = dir.path + "vorn.md";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string refused = "open " + fifo + ": not a regular file; refusing to write to it";
+  EXPECT_EQ(WriteNewFile(fifo, "page").message(), refused);  // no reader
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(WriteNewFile(fifo, "page").message(), refused);  // a reader waiting
+  char buf[8];
+  EXPECT_LE(read(reader, buf, sizeof buf), 0);
+  close(reader);
+}
+
+TEST(WriteNewFileDeathTest, TreeWriterEndsTheRunOnAFifo) {
+  TempDir dir;
+  Tree t;
+  ASSERT_EQ(mkfifo((dir.path + t.root.Name() + ".md").c_str(), 0600), 0);
+  // The message goes to standard output; the run ends with status 1.
+  EXPECT_EXIT(t.root.GenMarkdownTree(dir.path), ::testing::ExitedWithCode(1), "");
 }
 
 TEST(WriteNewFileDeathTest, TreeWriterEndsTheRunOnAMissingFolder) {

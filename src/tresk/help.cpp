@@ -95,7 +95,7 @@ std::ostream& Command::getOutOrStdout() {
   return std::cout;
 }
 
-void Command::Print(std::string_view text) { Out() << text; }
+void Command::write(std::string_view text) { Out() << text; }
 
 namespace {
 
@@ -165,7 +165,7 @@ Command::HelpFunction Command::HelpFunc() {
     if (c->help_func_) return c->help_func_;
   }
   return [this](Command*, const Args&) {
-    if (Error err = Help()) Println(err.message());
+    if (Error err = Help()) Println(err);
   };
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tresk/test_tree.h"
 #include "tresk/tresk.h"
 
@@ -27,6 +29,19 @@ TEST(HelpersTest, TextFunctions) {
     SCOPED_TRACE(std::string(c.s) + "/" + c.t);
     EXPECT_EQ(ld(c.s, c.t, c.fold), c.d);
   }
+}
+
+// Print, Println and Printf write the default text forms on Out, which is
+// the nearest output set on the way up.
+TEST(HelpTest, PrintersWriteToOut) {
+  Tree t;
+  std::ostringstream out;
+  t.root.SetOutput(&out);
+  t.server.Print("a", 1, 2, "b", true, 3.5);
+  t.server.Println("a", 1, 2, "b");
+  t.server.Printf("%q is %d%%, %v\n", "x", 50, Value(List(types::ListOfString(), {Value::String("y")})));
+  t.server.Print();
+  EXPECT_EQ(out.str(), "a1 2btrue 3.5a 1 2 b\n\"x\" is 50%, [y]\n");
 }
 
 TEST(HelpTest, SuggestionsAndListingTests) {

@@ -34,6 +34,7 @@
 
 #include "morsk/morsk.h"
 #include "platform/error/error.h"
+#include "platform/format/format.h"
 #include "platform/time/time.h"
 
 namespace vorn::tresk {
@@ -162,13 +163,22 @@ class Command {
   // ---- output (help.cpp) ----
   std::ostream& Out();
   void SetOutput(std::ostream* out) { output_ = out; }
-  void Print(std::string_view text);
-  template <class... S>
-  void Println(const S&... parts) {
-    std::string line;
-    bool first = true;
-    ((line += first ? "" : " ", line += std::string_view(parts), first = false), ...);
-    Print(line + "\n");
+  // The operands in their default text forms on Out(), a blank between two
+  // operands only when neither is a text. The framework prints its errors,
+  // notices and the usage after an error through these three.
+  template <class... A>
+  void Print(const A&... args) {
+    write(Sprint(args...));
+  }
+  // The operands separated by single blanks, and a line feed.
+  template <class... A>
+  void Println(const A&... args) {
+    write(Sprintln(args...));
+  }
+  // The operands formatted by the % verbs of format.
+  template <class... A>
+  void Printf(std::string_view format, const A&... args) {
+    write(Sprintf(format, args...));
   }
 
   // ---- help and usage (help.cpp) ----
@@ -226,6 +236,7 @@ class Command {
   Error execute(const Args& args);
   morsk::Flag* persistentFlag(std::string_view name);
   std::ostream& getOutOrStdout();
+  void write(std::string_view text);
   std::string errorMsgFromParse() const;
   void resetChildrensParents();
   void updateMaxima(Command* child);

@@ -1,6 +1,7 @@
 #include "vornlib/sitemap.h"
 
 #include "notewarden/notewarden.h"
+#include "platform/decode/decode.h"
 #include "tolv/tolv.h"
 #include "vornlib/permalinks.h"
 
@@ -18,15 +19,20 @@ Value NewSitemapValue() { return RecordVal(MakeRef<Sitemap>()); }
 
 Ref<Sitemap> parseSitemap(const Map& in) {
   auto sitemap = MakeRef<Sitemap>();
-  for (const auto& [key, value] : in) {
-    std::string k = key.kind() == Kind::kString ? key.AsString() : tolv::ToString(key);
-    if (k == "priority") {
-      sitemap->Priority = tolv::ToFloat64(value);
-    } else if (k == "changefreq") {
-      sitemap->ChangeFreq = tolv::ToString(value);
-    } else {
-      notewarden::WARN.Printf("Unknown Sitemap field: %s\n", k);
-    }
+  // The keys are matched exactly (ChangeFreq is no sitemap key) and their
+  // values converted as loosely as the conversions do; a value that does not
+  // convert gives the field its empty value.
+  decode::Fields fields;
+  fields.Field("changefreq", &sitemap->ChangeFreq).Field("priority", &sitemap->Priority);
+  const decode::Report report =
+      decode::DecodeMap(Value(in), fields, {decode::Mode::kWeak, decode::Names::kExact});
+  if (report.Failed("changefreq")) sitemap->ChangeFreq.clear();
+  const Value* priority = in.Find("priority");
+  if (report.Failed("priority") || (priority && (priority->IsAbsent() || priority->IsNil()))) {
+    sitemap->Priority = 0;
+  }
+  for (const std::string& key : report.unused) {
+    notewarden::WARN.Printf("Unknown Sitemap field: %s\n", key);
   }
   return sitemap;
 }

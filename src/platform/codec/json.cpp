@@ -92,11 +92,14 @@ class Builder : public nlohmann::json_sax<Json> {
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
     err_ = JsonError(data_, position, ex.what());
+    err_position_ = position;
     return false;
   }
 
   Value root() const { return root_; }
   const Error& err() const { return err_; }
+  // Bytes read when the library reported its error.
+  size_t err_position() const { return err_position_; }
 
  private:
   struct Frame {
@@ -129,6 +132,7 @@ class Builder : public nlohmann::json_sax<Json> {
   std::vector<Frame> stack_;
   Value root_;
   Error err_;
+  size_t err_position_ = 0;
 };
 
 // Builds the library document for v; false with *err on a value JSON cannot
@@ -227,12 +231,26 @@ bool ToJson(const Value& in, int depth, Json* out, Error* err) {
 
 Result<Value> DecodeJSON(std::string_view data) {
   Builder builder(data);
+  // The library's lexer takes a NUL byte outside a text for the end of the
+  // input, which would accept "{}\0 junk": a NUL byte there is an error of
+  // its own, unless the library failed before reaching it.
+  size_t nul = data.find('\0');
+  auto nul_error = [&] {
+    int line = 0;
+    int column = 0;
+    codec_internal::LineColumn(data, nul, &line, &column);
+    return Result<Value>{Value(), SyntaxError(kFormat, line, column, "unexpected NUL byte")};
+  };
   try {
-    if (!Json::sax_parse(data, &builder)) {
+    if (!Json::sax_parse(data.begin(), data.end(), &builder)) {
       Error err = builder.err();
       if (!err) err = SyntaxError(kFormat, 0, 0, "invalid document");
+      bool at_nul = nul != std::string_view::npos && builder.err_position() > nul &&
+                    err.message().find("U+0000") == std::string::npos;
+      if (at_nul) return nul_error();
       return {Value(), err};
     }
+    if (nul != std::string_view::npos) return nul_error();
   } catch (const std::exception& e) {
     return {Value(), SyntaxError(kFormat, 0, 0, e.what())};
   } catch (...) {

@@ -53,6 +53,21 @@ TEST(JSON, DecodeErrors) {
       {"text after the document", "{\"a\": \"}\"}\nBody",
        "json: line 2, column 1: syntax error while parsing value - invalid literal; last read: "
        "'\"}\"}<U+000A>B'; expected end of input"},
+      {"NUL byte after the document", std::string("{\"a\":1}\0 junk", 13),
+       "json: line 1, column 8: unexpected NUL byte"},
+      {"NUL byte alone after the document", std::string("[1]\n\0", 5),
+       "json: line 2, column 1: unexpected NUL byte"},
+      {"NUL byte between values", std::string("[1,\0 2]", 7),
+       "json: line 1, column 4: unexpected NUL byte"},
+      {"NUL byte in a text", std::string("[\"x\0\"]", 6),
+       "json: line 1, column 4: syntax error while parsing value - invalid string: control "
+       "character U+0000 (NUL) must be escaped to \\u0000; last read: '\"x<U+0000>'"},
+      {"error before a NUL byte", std::string("[1,,\0]", 6),
+       "json: line 1, column 4: syntax error while parsing value - unexpected ','; expected '[', "
+       "'{', or a literal"},
+      {"value after the document", "[1] [2]",
+       "json: line 1, column 5: syntax error while parsing value - unexpected '['; expected end "
+       "of input"},
       {"number overflow", "[1e400]", "json: line 1, column 6: number overflow parsing '1e400'"},
       {"nested too deep", std::string(1001, '['),
        "json: lists and objects nested more than 1000 deep"},

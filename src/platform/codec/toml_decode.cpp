@@ -81,9 +81,78 @@ Value FromNode(const toml::node& node, int depth) {
   }
 }
 
+// The library builds one nested table a part of a dotted key or table
+// header ("a.b.c = 1", "[a.b.c]") and recurses as deep, so tens of thousands
+// of parts overflow its stack. This scan counts the parts of each key before
+// the library sees the text: dots outside texts and comments, between two of
+// the characters that end a key or a value (a number has at most one dot).
+Error CheckKeyParts(std::string_view data) {
+  size_t dots = 0;
+  size_t start = 0;  // where the counted run began
+  size_t i = 0;
+  auto skip_text = [&](char quote) {
+    bool multi = data.substr(i, 3) == std::string(3, quote);
+    if (multi) {
+      size_t end = data.find(std::string(3, quote), i + 3);
+      // A closing run may hold up to two more quotes of the text.
+      if (end == std::string_view::npos) return data.size();
+      while (end + 3 < data.size() && data[end + 3] == quote) ++end;
+      return end + 3;
+    }
+    for (size_t j = i + 1; j < data.size(); ++j) {
+      if (data[j] == '\n') return j;
+      if (quote == '"' && data[j] == '\\') {
+        ++j;
+      } else if (data[j] == quote) {
+        return j + 1;
+      }
+    }
+    return data.size();
+  };
+  while (i < data.size()) {
+    char c = data[i];
+    switch (c) {
+      case '"':
+      case '\'':
+        i = skip_text(c);
+        continue;
+      case '#':
+        i = data.find('\n', i);
+        if (i == std::string_view::npos) i = data.size();
+        continue;
+      case '.':
+        if (++dots >= static_cast<size_t>(kMaxNesting)) {
+          size_t first = data.find_first_not_of(" \t", start);
+          int line = 0;
+          int column = 0;
+          codec_internal::LineColumn(data, first, &line, &column);
+          return SyntaxError(kFormat, line, column,
+                             "a dotted key or table header of more than " +
+                                 std::to_string(kMaxNesting) + " parts");
+        }
+        break;
+      case '=':
+      case ',':
+      case '{':
+      case '}':
+      case '[':
+      case ']':
+      case '\n':
+        dots = 0;
+        start = i + 1;
+        break;
+      default:
+        break;
+    }
+    ++i;
+  }
+  return Error();
+}
+
 }  // namespace
 
 Result<Map> DecodeTOML(std::string_view data) {
+  if (Error err = CheckKeyParts(data)) return {Map(types::MapStringAny()), err};
   try {
     toml::table table = toml::parse(data);
     return {FromTable(table, 0), Error()};

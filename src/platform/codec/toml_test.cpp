@@ -47,6 +47,13 @@ TEST(TOML, Decode) {
   }
 }
 
+// A key of n parts, each part written as part.
+std::string Dotted(const std::string& part, int n) {
+  std::string key = part;
+  for (int i = 1; i < n; ++i) key += "." + part;
+  return key;
+}
+
 TEST(TOML, DecodeErrors) {
   struct {
     const char* name;
@@ -62,6 +69,14 @@ TEST(TOML, DecodeErrors) {
        "toml: line 1, column 25: Error while parsing decimal integer: '99999999999999999999' is "
        "not representable in 64 bits"},
       {"bad utf-8", "a = \"\xff\"", "toml: line 1, column 5: Encountered invalid utf-8 sequence"},
+      {"dotted key too long", "x = 1\n" + Dotted("a", 50000) + " = 1",
+       "toml: line 2, column 1: a dotted key or table header of more than 1000 parts"},
+      {"table header too long", "[" + Dotted("a", 1001) + "]",
+       "toml: line 1, column 2: a dotted key or table header of more than 1000 parts"},
+      {"array of tables header too long", "[[ " + Dotted("'q.q'", 5000) + " ]]",
+       "toml: line 1, column 4: a dotted key or table header of more than 1000 parts"},
+      {"inline table key too long", "t = {x = 1.5, " + Dotted("\"b\"", 20000) + " = 2}",
+       "toml: line 1, column 15: a dotted key or table header of more than 1000 parts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +84,22 @@ TEST(TOML, DecodeErrors) {
     EXPECT_EQ(err.message(), c.want);
     EXPECT_FALSE(m.IsNil());
     EXPECT_TRUE(m.empty());
+  }
+}
+
+TEST(TOML, DotsOutsideKeysDoNotCount) {
+  std::string dots(5000, '.');
+  const std::string docs[] = {
+      Dotted("a", 1000) + " = 1",
+      "[" + Dotted("t", 500) + "]\n" + Dotted("k", 499) + " = 2",
+      "a = \"" + dots + "\"\nb = '" + dots + "'\n# " + dots + "\n",
+      "c = \"\"\"\n" + dots + "\n\"\"\"\nd = '''" + dots + "\n'''\n",
+      "e = \"\\\"" + dots + "\"\nf = [1.5, 2.5, 3.5]\ng = {x = 1.5, y = 2.5}",
+  };
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc.substr(0, 40));
+    Error err = DecodeTOML(doc).second;
+    EXPECT_FALSE(err) << err.message();
   }
 }
 

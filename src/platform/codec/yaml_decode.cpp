@@ -17,6 +17,7 @@
 #include "platform/codec/codec.h"
 #include "platform/codec/internal.h"
 #include "platform/codec/yaml_internal.h"
+#include "platform/unicode/unicode.h"
 
 namespace vorn {
 
@@ -84,6 +85,9 @@ class Builder : public YAML::EventHandler {
  public:
   explicit Builder(Mode mode) : mode_(mode) {}
 
+  // A map entry cut off before its ":", found while building.
+  const std::optional<Error>& cut_off() const { return cut_off_; }
+
   void OnDocumentStart(const YAML::Mark&) override {}
   void OnDocumentEnd() override {}
   void OnAnchor(const YAML::Mark&, const std::string& name) override { anchor_name_ = name; }
@@ -111,14 +115,14 @@ class Builder : public YAML::EventHandler {
                        YAML::EmitterStyle::value) override {
     if (stack_.empty() && mode_ == Mode::kStringMap) Fail(mark, "the document is not a map");
     Open(mark, anchor,
-         Frame{false, false, List(types::ListOfAny()), Map(), {}, {}, false, anchor, mark});
+         Frame{false, false, List(types::ListOfAny()), Map(), {}, {}, {}, false, anchor, mark});
   }
   void OnSequenceEnd() override { Close(); }
   void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                   YAML::EmitterStyle::value) override {
     bool text_keys = stack_.empty() && mode_ == Mode::kStringMap;
     Map m(text_keys ? types::MapStringAny() : types::MapAnyAny());
-    Open(mark, anchor, Frame{true, text_keys, List(), m, {}, {}, false, anchor, mark});
+    Open(mark, anchor, Frame{true, text_keys, List(), m, {}, {}, {}, false, anchor, mark});
   }
   void OnMapEnd() override { Close(); }
 
@@ -126,6 +130,7 @@ class Builder : public YAML::EventHandler {
   const Value& root() const { return root_; }
 
  private:
+  std::optional<Error> cut_off_;
   // A finished value with what keys need: whether it is a scalar and the
   // scalar's text as written.
   struct Node {
@@ -141,6 +146,7 @@ class Builder : public YAML::EventHandler {
     Map map;
     Value key;
     std::string key_text;
+    YAML::Mark key_mark;
     bool have_key;
     YAML::anchor_t anchor;
     YAML::Mark mark;
@@ -188,8 +194,18 @@ class Builder : public YAML::EventHandler {
           Fail(node.mark, "a list or map cannot be a map key");
         f.key = std::move(node.value);
       }
+      f.key_mark = node.mark;
       f.have_key = true;
       return;
+    }
+    // yaml-cpp takes a block-map line without its ":" ("b" at the end of
+    // the input) as a key with an empty value placed at the key itself;
+    // a written empty value ("b:") sits after the ":".
+    // The error is kept until the parse has ended: a syntax error that the
+    // parser reports later (an unclosed flow list) says more.
+    if (node.scalar && node.value.IsAbsent() && !node.mark.is_null() &&
+        node.mark.pos == f.key_mark.pos && !cut_off_) {
+      cut_off_ = At(f.key_mark, "could not find expected ':'");
     }
     if (f.text_keys) {
       f.map.Set(f.key_text, std::move(node.value));
@@ -296,7 +312,42 @@ class ViewBuf : public std::streambuf {
   }
 };
 
+// YAML text is Unicode without NUL; yaml-cpp would read a NUL byte and
+// invalid UTF-8 as something else. Input in UTF-16 or UTF-32, marked by its
+// byte-order mark, is left to yaml-cpp, which decodes it.
+Error CheckBytes(std::string_view data) {
+  auto starts = [&](std::string_view bom) { return data.starts_with(bom); };
+  using namespace std::string_view_literals;
+  if (starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv) || starts("\x00\x00\xFE\xFF"sv)) {
+    return Error();
+  }
+  size_t i = 0;
+  while (i < data.size()) {
+    unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c < 0x80) {
+      if (c == 0) {
+        int line = 0;
+        int column = 0;
+        codec_internal::LineColumn(data, i, &line, &column);
+        return SyntaxError(kFormat, line, column, "control characters are not allowed");
+      }
+      ++i;
+      continue;
+    }
+    unicode::Decoded d = unicode::DecodeRune(data.substr(i));
+    if (d.rune == unicode::kRuneError && d.width == 1) {
+      int line = 0;
+      int column = 0;
+      codec_internal::LineColumn(data, i, &line, &column);
+      return SyntaxError(kFormat, line, column, "invalid UTF-8");
+    }
+    i += static_cast<size_t>(d.width);
+  }
+  return Error();
+}
+
 Result<Value> Decode(std::string_view data, Mode mode) {
+  if (Error err = CheckBytes(data)) return {Value(), err};
   try {
     ViewBuf buf(data);
     std::istream in(&buf);
@@ -311,6 +362,7 @@ Result<Value> Decode(std::string_view data, Mode mode) {
         return {Value(), At(next.mark, "unexpected text after the end of the document")};
       }
     }
+    if (builder.cut_off()) return {Value(), *builder.cut_off()};
     return {builder.root(), Error()};
   } catch (const Failure& f) {
     return {Value(), f.err};

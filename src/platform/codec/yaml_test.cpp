@@ -131,6 +131,11 @@ TEST(YAML, Documents) {
       {"CR LF lines", "---\r\na: 'x'\r\nb:\r\n  - 1\r\n---\r\n",
        R"(map[interface {}]interface {}{"a":"x" "b":[]interface {}[int(1)]})",
        R"(map[string]interface {}{"a":"x" "b":[]interface {}[int(1)]})"},
+      {"empty values", "a:\nb: {c, d: 1}\n? e\n",
+       R"(map[interface {}]interface {}{"a":nil "b":map[interface {}]interface {}{"c":nil )"
+       R"("d":int(1)} "e":nil})",
+       R"(map[string]interface {}{"a":nil "b":map[interface {}]interface {}{"c":nil "d":int(1)} )"
+       R"("e":nil})"},
       {"later key wins", "a: 1\na: 2\n", R"(map[interface {}]interface {}{"a":int(2)})",
        R"(map[string]interface {}{"a":int(2)})"},
   };
@@ -179,6 +184,16 @@ TEST(YAML, Errors) {
       {"nested too deep", deep, "yaml: line 1, column 1: lists and maps nested too deep", nullptr},
       {"alias expansion", laughs,
        "yaml: line 6, column 36: the document's aliases expand it too far", nullptr},
+      {"entry cut off before its colon", "params:\n  a: 1\n  b",
+       "yaml: line 3, column 3: could not find expected ':'", nullptr},
+      {"top-level entry cut off", "a: 1\nb\n", "yaml: line 2, column 1: could not find expected ':'",
+       nullptr},
+      {"list item entry cut off", "- b: 1\n  c", "yaml: line 2, column 3: could not find expected ':'",
+       "yaml: line 1, column 1: the document is not a map"},
+      {"NUL byte", std::string("a: x\0y\nb: 2", 11),
+       "yaml: line 1, column 5: control characters are not allowed", nullptr},
+      {"invalid UTF-8", "a: 1\nb: caf\xe9\n", "yaml: line 2, column 7: invalid UTF-8", nullptr},
+      {"surrogate in UTF-8", "a: \xed\xa0\x80", "yaml: line 1, column 4: invalid UTF-8", nullptr},
       {"scalar document", "just text", nullptr,
        "yaml: line 1, column 1: the document is not a map"},
   };
@@ -250,6 +265,48 @@ TEST(YAML, Encode) {
   auto [scalar, err2] = EncodeYAML(Value::String("plain"));
   EXPECT_FALSE(err2);
   EXPECT_EQ(scalar, "plain\n");
+}
+
+TEST(YAML, TextsReadBackEqual) {
+  std::string long_key(1100, 'k');
+  std::string long_escaped_key = std::string(300, '\x01') + "k";
+  std::string quotes_key(600, '"');
+  const std::string texts[] = {
+      ":\r",
+      "a\r",
+      "\r\n",
+      "line\r\nline\r\n",
+      "trailing tab\t",
+      "\ttab first",
+      std::string("nul \0 byte", 10),
+      "bell \a escape \x1b del \x7f",
+      "next line \xc2\x85 c1 \xc2\x9f nbsp \xc2\xa0",
+      "noncharacters \xef\xbf\xbe \xef\xbf\xbf \xef\xb7\x90 \xf0\x9f\xbf\xbf",
+      "separators \xe2\x80\xa8 \xe2\x80\xa9 bom \xef\xbb\xbf",
+      "quote \" backslash \\ mixed \x01",
+      "vornesc0Z looks like a stand-in \x01",
+      "---marker first",
+      "... dots first",
+      long_key,
+      long_escaped_key,
+      quotes_key,
+  };
+  for (const std::string& s : texts) {
+    SCOPED_TRACE(Dump(Value::String(s)).substr(0, 60));
+    Map m(types::MapStringAny());
+    m.Set("v", Value::String(s));
+    m.Set(s, Value::String("as a key"));
+    List list(types::ListOfAny(), {Value::String(s), Value::Int(1)});
+    m.Set("list", Value(list));
+    auto [text, err] = EncodeYAML(Value(m));
+    ASSERT_FALSE(err) << err.message();
+    auto [back, err2] = DecodeYAMLMap(text);
+    ASSERT_FALSE(err2) << err2.message() << "\n" << text.substr(0, 300);
+    EXPECT_EQ(Dump(Value(back)), Dump(Value(m))) << text.substr(0, 300);
+    auto [alone, err3] = EncodeYAML(Value::String(s));
+    ASSERT_FALSE(err3) << err3.message();
+    EXPECT_EQ(Dump(DecodeYAMLDocument(alone).first), Dump(Value::String(s))) << alone;
+  }
 }
 
 TEST(YAML, RoundTrip) {

@@ -2,6 +2,7 @@
 // in the HTML engine, and executes it over data of every kind, with a small
 // function table (one function executes a template of the same name space).
 // A parsed tree printed back as text must parse again.
+// fuzz-seeds: src/platform/template/*_test.cpp src/platform/htmltemplate/*_test.cpp src/tpl/*_test.cpp
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

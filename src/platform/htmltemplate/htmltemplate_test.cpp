@@ -116,6 +116,31 @@ TEST(HtmlNameSpace, EscapersCannotBeNamedOrReplaced) {
   EXPECT_EQ(Exec(root, Value::String("<")), "&lt;");
 }
 
+TEST(HtmlNameSpace, IndexChainOverMissingKeyIsAnError) {
+  Map m(types::MapStringAny());
+  m.Set("k", Value());
+  struct Case {
+    const char* name;
+    const char* input;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"missing key then index", "<p>{{index . \"nokey\" 0}}</p>",
+       "ERROR: template: t:1:5: executing \"t\" at <index . \"nokey\" 0>: error calling index: "
+       "index of nil pointer"},
+      {"absent entry in an attribute", "<a title=\"{{index . \"k\" \"a\" \"b\"}}\">",
+       "ERROR: template: t:1:12: executing \"t\" at <index . \"k\" \"a\" \"b\">: error calling "
+       "index: index of nil pointer"},
+      {"missing key alone", "<p>{{index . \"nokey\"}}</p>", "<p></p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Template t = Template::New("t");
+    ASSERT_FALSE(t.Parse(c.input));
+    EXPECT_EQ(Exec(t, Value(m)), c.want);
+  }
+}
+
 TEST(HtmlNameSpace, PrintsEscapedTree) {
   Template t = Template::New("t");
   ASSERT_FALSE(t.Parse("<a href=\"{{.U}}\">{{.T | printf \"%s\"}}</a>"));

@@ -69,7 +69,10 @@ Result<Value> Index(Span args) {
   for (const Value& index : args.subspan(1)) {
     bool is_nil = false;
     v = Indirect(v, &is_nil);
-    if (is_nil) return Fail("index of nil pointer");
+    // An earlier step that found nothing (a missing key of a map of any
+    // values, an absent element) leaves a nil holder: indexing it is the
+    // nil-reference error, never a look at its missing type.
+    if (is_nil || v.IsAbsent()) return Fail("index of nil pointer");
     switch (v.kind()) {
       case Kind::kList:
       case Kind::kArray:

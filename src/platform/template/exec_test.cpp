@@ -174,6 +174,58 @@ TEST(Exec, ControlStructures) {
   });
 }
 
+// A map of any values as front matter and data files give it, with absent
+// entries, a nil map and a list holding an absent element.
+Value AnyData() {
+  Map m(types::MapStringAny());
+  m.Set("k", Value());
+  m.Set("NM", Value::Nil(types::MapStringAny()));
+  m.Set("L", Value(List(types::ListOfAny(), {Value()})));
+  Map inner(types::MapStringAny());
+  inner.Set("x", Value::Int(7));
+  m.Set("M", Value(inner));
+  return Value(m);
+}
+
+TEST(Exec, IndexChainsOverAbsentValues) {
+  Value d = AnyData();
+  auto nil_error = [](const char* action) {
+    return "template: test:1:2: executing \"test\" at <" + std::string(action) +
+           ">: error calling index: index of nil pointer";
+  };
+  struct Case {
+    const char* name;
+    const char* input;
+    std::string want;  // output, or the error when it starts with "template:"
+  };
+  const Case cases[] = {
+      {"missing key then index", "{{index . \"nokey\" 0}}",
+       nil_error("index . \"nokey\" 0")},
+      {"missing key then key", "{{index . \"nokey\" \"x\"}}",
+       nil_error("index . \"nokey\" \"x\"")},
+      {"absent entry then index", "{{index . \"k\" 1 2}}", nil_error("index . \"k\" 1 2")},
+      {"absent element then key", "{{index . \"L\" 0 \"a\"}}",
+       nil_error("index . \"L\" 0 \"a\"")},
+      {"missing key alone", "{{index . \"nokey\"}}", "<no value>"},
+      {"nil map", "{{index . \"NM\" \"a\"}}", "<no value>"},
+      {"nested key", "{{index . \"M\" \"x\"}}", "7"},
+      {"nested missing key", "{{index . \"M\" \"y\"}}", "<no value>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Template t = Template::New("test");
+    ASSERT_FALSE(t.Parse(c.input));
+    std::string out;
+    Error err = t.Execute(out, d);
+    if (c.want.starts_with("template:")) {
+      EXPECT_EQ(err.message(), c.want);
+    } else {
+      EXPECT_FALSE(err) << err.message();
+      EXPECT_EQ(out, c.want);
+    }
+  }
+}
+
 TEST(Exec, Builtins) {
   Value t = MakeT();
   RunCases({

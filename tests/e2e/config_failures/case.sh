@@ -25,3 +25,9 @@ echo "== --log: a new temporary log file"
 ls "$TMPDIR" | grep -c '^vorn[0-9]'
 echo "== default cache folder made private"
 stat -c '%a' "$TMPDIR/vorn_cache"
+echo "== a config file that is a FIFO or a link to a device is refused at once"
+mkfifo fifo.toml
+"$VORN" config --config fifo.toml | head -1; echo "status $?"
+ln -s /dev/zero zero.toml
+"$VORN" config --config zero.toml | head -1; echo "status $?"
+rm fifo.toml zero.toml

@@ -68,12 +68,9 @@ class Server:
                     if text in self.lines[i]:
                         return i
                 left = deadline - time.time()
-                if left <= 0 or self.proc.poll() is not None and not self._more():
+                if left <= 0:
                     raise AssertionError("no line with %r; output:\n%s" % (text, self.output()))
                 self.cond.wait(min(left, 0.2))
-
-    def _more(self):
-        return False
 
     def output(self):
         return "\n".join(self.lines)
@@ -98,6 +95,7 @@ class Server:
             except subprocess.TimeoutExpired:
                 os.kill(self.proc.pid, signal.SIGKILL)
                 self.proc.wait()
+        self.proc.stdout.close()
 
     def request(self, method, path, headers=None):
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)

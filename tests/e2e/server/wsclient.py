@@ -36,6 +36,7 @@ class WebSocket:
             head += chunk
         status = int(head.split(b" ", 2)[1])
         if status != 101:
+            self.sock.close()
             raise HandshakeError(status, head.decode("latin-1"))
         self.buffer = b""
 

@@ -1,5 +1,7 @@
 // The development server command: configures the local base URL and the
 // in-memory destination, builds, watches and serves.
+#include "commands/server.h"
+
 #include <malloc.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 
 #include "commands/commands.h"
 #include "commands/config_startup.h"
-#include "commands/server.h"
 #include "helpers/general.h"
 #include "helpers/path.h"
 #include "livereload/livereload.h"

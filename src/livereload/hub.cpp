@@ -150,13 +150,27 @@ void writeJSONString(std::string& out, std::string_view s) {
   static const char kHex[] = "0123456789abcdef";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -172,8 +186,8 @@ void writeJSONString(std::string& out, std::string_view s) {
 }  // namespace
 
 std::string HelloReply() {
-  return "{\n\t\t\t\t\"command\": \"hello\",\n\t\t\t\t\"protocols\": [ \"" + std::string(kProtocol7) +
-         "\" ],\n\t\t\t\t\"serverName\": \"Vorn\"\n\t\t\t}";
+  return "{\n\t\t\t\t\"command\": \"hello\",\n\t\t\t\t\"protocols\": [ \"" +
+         std::string(kProtocol7) + "\" ],\n\t\t\t\t\"serverName\": \"Vorn\"\n\t\t\t}";
 }
 
 std::string ReloadMessage(std::string_view path) {

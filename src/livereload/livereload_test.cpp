@@ -1,3 +1,5 @@
+#include "livereload/livereload.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "livereload/livereload.h"
 #include "webserver/testing_client.h"
 
 namespace vorn::livereload {

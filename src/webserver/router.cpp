@@ -124,16 +124,17 @@ Handler Router::find(std::string_view p, std::string* redirect) const {
 void Router::ServeHTTP(const Request& r, Response& w) const {
   const std::string clean = cleanPath(r.path);
   if (clean != r.path) {
-    Redirect(w, url::Escape(clean, url::Mode::kPath) + (r.raw_query.empty() ? "" : "?" + r.raw_query),
+    Redirect(w,
+             url::Escape(clean, url::Mode::kPath) + (r.raw_query.empty() ? "" : "?" + r.raw_query),
              301);
     return;
   }
   std::string redirect;
   Handler h = find(r.path, &redirect);
   if (!redirect.empty()) {
-    Redirect(w, url::Escape(redirect, url::Mode::kPath) +
-                    (r.raw_query.empty() ? "" : "?" + r.raw_query),
-             301);
+    Redirect(
+        w, url::Escape(redirect, url::Mode::kPath) + (r.raw_query.empty() ? "" : "?" + r.raw_query),
+        301);
     return;
   }
   if (!h) {

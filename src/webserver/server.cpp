@@ -8,16 +8,14 @@
 // time only that way; ReadMessage and WriteText wait for their call to
 // complete, so the reader and the writer of a connection may block on their
 // own threads at the same time.
-#include <utility>
-
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-
-#include <atomic>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "platform/url/url.h"
 #include "webserver/webserver.h"
@@ -170,8 +168,8 @@ Request toRequest(const http::request<http::string_body>& req) {
   return r;
 }
 
-void writeResponse(tcp::socket& sock, const http::request<http::string_body>& req,
-                   Response& w, bool keep_alive, beast::error_code& ec) {
+void writeResponse(tcp::socket& sock, const http::request<http::string_body>& req, Response& w,
+                   bool keep_alive, beast::error_code& ec) {
   const bool no_body = w.status == 304 || w.status == 204 || (w.status >= 100 && w.status < 200);
   if (req.method() == http::verb::head || no_body) {
     http::response<http::empty_body> res;

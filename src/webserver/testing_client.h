@@ -3,11 +3,10 @@
 // loopback address.
 #pragma once
 
+#include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/asio.hpp>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -37,7 +36,8 @@ inline Reply Fetch(int port, const std::string& method, const std::string& targe
                    const std::map<std::string, std::string>& headers = {}) {
   net::io_context ioc;
   tcp::socket sock(ioc);
-  sock.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+  sock.connect(
+      tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
   http::request<http::string_body> req{http::string_to_verb(method), target, 11};
   req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
   for (const auto& [k, v] : headers) req.set(k, v);

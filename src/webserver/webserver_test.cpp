@@ -1,3 +1,5 @@
+#include "webserver/webserver.h"
+
 #include <gtest/gtest.h>
 
 #include "pelago/fs_testing.h"
@@ -6,7 +8,6 @@
 #include "platform/time/time.h"
 #include "webserver/file_server.h"
 #include "webserver/testing_client.h"
-#include "webserver/webserver.h"
 
 namespace vorn::webserver {
 namespace {
@@ -85,8 +86,8 @@ TEST_F(FileServerTest, AnswersWhatABrowserAsksFor) {
       {"png", "/img/a.png", 200, "", "image/png", nullptr},
       {"upper-case extension", "/img/b.JPG", 200, "", "image/jpeg", nullptr},
       {"font", "/fonts/f.woff2", 200, "", "font/woff2", nullptr},
-      {"unknown extension sniffed as text", "/notes.unknown", 200, "",
-       "text/plain; charset=utf-8", "plain words"},
+      {"unknown extension sniffed as text", "/notes.unknown", 200, "", "text/plain; charset=utf-8",
+       "plain words"},
       {"escaped name", "/css/%73ite.css", 200, "", "text/css; charset=utf-8", "body{}"},
       {"missing", "/nothing.html", 404, "", "text/plain; charset=utf-8", "404 page not found\n"},
       {"missing folder", "/nothing/", 404, "", "", nullptr},
@@ -116,8 +117,9 @@ TEST_F(FileServerTest, FolderWithoutIndexListsItsEntriesOnly) {
   Reply r = get("/img/");
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.Header("content-type"), "text/html; charset=utf-8");
-  EXPECT_EQ(r.body, "<pre>\n<a href=\"a.png\">a.png</a>\n<a href=\"b.JPG\">b.JPG</a>\n"
-                    "<a href=\"logo.svg\">logo.svg</a>\n</pre>\n");
+  EXPECT_EQ(r.body,
+            "<pre>\n<a href=\"a.png\">a.png</a>\n<a href=\"b.JPG\">b.JPG</a>\n"
+            "<a href=\"logo.svg\">logo.svg</a>\n</pre>\n");
   EXPECT_EQ(get("/empty/").body, "<pre>\n</pre>\n");
 }
 
@@ -186,8 +188,10 @@ TEST(Server, ATakenPortIsAClearError) {
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(),
             "listen tcp 127.0.0.1:" + std::to_string(port) + ": bind: address already in use");
-  EXPECT_EQ(Server(&DefaultRouter()).Listen("no-such-host.invalid", 80).message().find(
-                "listen tcp no-such-host.invalid:80: lookup"),
+  EXPECT_EQ(Server(&DefaultRouter())
+                .Listen("no-such-host.invalid", 80)
+                .message()
+                .find("listen tcp no-such-host.invalid:80: lookup"),
             0u);
 }
 
@@ -198,8 +202,8 @@ TEST(Server, KeepsServingAfterABrokenRequest) {
   {
     testing::net::io_context ioc;
     testing::tcp::socket sock(ioc);
-    sock.connect({testing::net::ip::make_address("127.0.0.1"),
-                  static_cast<unsigned short>(running.Port())});
+    sock.connect(
+        {testing::net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(running.Port())});
     const std::string half = "GET / HTTP/1.1\r\nHost: x\r\nContent-Le";
     testing::net::write(sock, testing::net::buffer(half));
   }  // the client leaves mid-request

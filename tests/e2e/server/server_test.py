@@ -210,11 +210,25 @@ class Serving(SiteCase):
         self.assertEqual(s.request("GET", "/")[0], 404)
         self.assertEqual(s.request("GET", "/css/site.css")[0], 404)
 
-    def test_render_to_disk(self):
-        s = self.start("--watch=false", "--renderToDisk")
+    def test_render_to_disk_with_memory_statistics(self):
+        s = self.start("--watch=false", "--renderToDisk", "--memstats", "mem.tsv",
+                       "--meminterval", "10")
         s.wait_for("Serving pages from " + os.path.join(os.path.realpath(self.site), "public"))
         self.assertTrue(os.path.isfile(os.path.join(self.site, "public", "index.html")))
         self.assertIn(b"<h1>Home</h1>", s.request("GET", "/")[2])
+        stats = os.path.join(self.site, "mem.tsv")
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            with open(stats) as f:
+                lines = f.read().split("\n")
+            if len(lines) >= 4:
+                break
+            time.sleep(0.05)
+        self.assertEqual(lines[0], "# Time\tHeapSys\tHeapAlloc\tHeapIdle\tHeapReleased")
+        for line in lines[1:3]:
+            fields = line.split("\t")
+            self.assertEqual(len(fields), 5, line)
+            self.assertTrue(all(x.isdigit() for x in fields), line)
 
 
 class LiveReload(SiteCase):

@@ -8,6 +8,9 @@
 // time only that way; ReadMessage and WriteText wait for their call to
 // complete, so the reader and the writer of a connection may block on their
 // own threads at the same time.
+// Asio 1.74 uses std::exchange without including <utility> itself.
+#include <utility>
+// (kept apart so that it stays first)
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>

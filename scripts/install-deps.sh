@@ -12,6 +12,7 @@ packages=(
   libre2-dev libutf8proc-dev libssl-dev libcurl4-openssl-dev
   libboost-dev libfmt-dev
   man-db groff-base bash bash-completion
+  chromium chromium-driver python3-selenium
 )
 
 # The fuzz targets need clang with libFuzzer; a clang new enough for the

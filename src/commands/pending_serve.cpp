@@ -1,8 +1,0 @@
-#include <cstdlib>
-
-// Placeholder definitions until the server lands.
-#include "commands/commands.h"
-
-namespace vorn::commands {
-void serve(int) { std::abort(); }
-}  // namespace vorn::commands

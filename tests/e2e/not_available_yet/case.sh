@@ -1,1 +1,0 @@
-exec "$VORN" serve -p 8080 -D

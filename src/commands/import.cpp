@@ -60,7 +60,7 @@ struct Importer {
   // The target's own entries, which are never copied (they may lie inside
   // the Jekyll folder).
   bool ownedByTarget(const std::string& p) const {
-    if (p == staticDir || hasPrefix(p, staticDir + "/")) return true;
+    if (p == targetDir || p == staticDir || hasPrefix(p, staticDir + "/")) return true;
     static const char* const kOwn[] = {"layouts", "content", "archetypes", "static",
                                        "data",    "themes",  "config.yaml"};
     for (const char* own : kOwn) {
@@ -105,10 +105,9 @@ void Importer::createSiteFromJekyll() {
     ERROR.Printf("Unable to write the config file %s: %s", config_path, err);
     ++failures;
   }
-  if (Error err = copyJekyllFilesAndFolders(jekyllRoot, staticDir)) {
-    ERROR.Printf("Unable to copy the files of %s: %s", jekyllRoot, err);
-    ++failures;
-  }
+  // A Jekyll folder that is missing or not a folder has nothing to copy;
+  // the post walk reports it.
+  copyJekyllFilesAndFolders(jekyllRoot, staticDir);
 }
 
 Map Importer::loadJekyllConfig() {
@@ -148,7 +147,11 @@ Error Importer::copyJekyllFilesAndFolders(const std::string& source, const std::
   struct stat st;
   if (stat(source.c_str(), &st) != 0) return Error::FromErrno(errno, "stat", source);
   if (!S_ISDIR(st.st_mode)) return Error(source + " is not a directory");
-  if (Error err = vornfs::OsFs()->MkdirAll(dest, st.st_mode & 0777)) return err;
+  if (Error err = vornfs::OsFs()->MkdirAll(dest, st.st_mode & 0777)) {
+    ERROR.Printf("Unable to create %s: %s", dest, err);
+    ++failures;
+    return err;
+  }
 
   for (const std::string& name : readDirNames(source)) {
     const std::string sfp = path::Join(source, name);
@@ -225,7 +228,7 @@ Error Importer::copyDir(const std::string& source, const std::string& dest) {
 Error Importer::walk(const std::string& p) {
   struct stat st;
   if (lstat(p.c_str(), &st) != 0) return Error::FromErrno(errno, "lstat", p);
-  if (p != jekyllRoot && (p == targetDir || hasPrefix(p, targetDir + "/"))) return Error();
+  if (p != jekyllRoot && ownedByTarget(p)) return Error();
   if (S_ISLNK(st.st_mode) && p != jekyllRoot) {
     const std::string rel = p.substr(jekyllRoot.size() + 1);
     if (hasPrefix(rel, "_posts/") || hasPrefix(rel, "_drafts/")) {

@@ -1,6 +1,13 @@
 // The new command: new content from archetypes; new site and new theme are
 // its sub-commands.
+#include <utility>
+
 #include "commands/commands.h"
+#include "commands/config_startup.h"
+#include "create/create.h"
+#include "helpers/path.h"
+#include "notewarden/notewarden.h"
+#include "ombri/ombri.h"
 
 namespace vorn::commands {
 
@@ -9,7 +16,25 @@ std::string contentType;
 
 namespace {
 
-void NewContent(tresk::Command* cmd, const tresk::Args&) { NotAvailable(cmd); }
+// The path as typed, and its section: empty when the path has no "/"
+// after its first character, else the path's first folder (a leading
+// "content" folder skipped).
+std::pair<std::string, std::string> newContentPathSection(const std::string& path) {
+  if (path.find('/', 1) == std::string::npos) return {path, ""};
+  return {path, helpers::GuessSection(path)};
+}
+
+void NewContent(tresk::Command* cmd, const tresk::Args& args) {
+  InitializeConfig();
+  if (cmd->Flags()->Changed("format")) ombri::Set("MetaDataFormat", Value::String(configFormat));
+  if (args.empty() || args[0].empty()) {
+    cmd->Usage();
+    notewarden::FATAL.Fatalln("path needs to be provided");
+  }
+  auto [createpath, section] = newContentPathSection(args[0]);
+  const std::string kind = contentType.empty() ? section : contentType;
+  if (Error err = create::NewContent(kind, createpath)) notewarden::ERROR.Println(err);
+}
 
 }  // namespace
 

@@ -60,4 +60,9 @@ Result<Outcome> Run(const Command& command);
 Result<Outcome> Run(std::string_view program, std::vector<std::string> args,
                     std::string stdin_data = {});
 
+// Runs a program that talks to the user: it shares the caller's standard
+// input, output and error (an editor, for one), and is waited for. The
+// Outcome's out and err stay empty. Found and started as Run does.
+Result<Outcome> RunAttached(std::string_view program, std::vector<std::string> args);
+
 }  // namespace vorn::process

@@ -14,6 +14,7 @@
 #include "commands/config_startup.h"
 #include "helpers/general.h"
 #include "helpers/path.h"
+#include "platform/path/path.h"
 #include "livereload/livereload.h"
 #include "notewarden/notewarden.h"
 #include "ombri/ombri.h"
@@ -155,10 +156,16 @@ void server(tresk::Command*, const tresk::Args&) {
   build(serverWatch);
 
   if (serverWatch) {
-    const std::string base_dir = helpers::AbsPathify(ombri::GetString("WorkingDir"));
+    // The working folder as an absolute path: a relative --source is kept
+    // as given in the settings, and joining it to itself would name a
+    // folder that does not exist.
+    const std::string working_dir = ombri::GetString("WorkingDir");
+    auto [abs_dir, abs_err] = path::Abs(working_dir);
+    const std::string base_dir = abs_err ? helpers::AbsPathify(working_dir) : abs_dir;
     std::vector<std::string> rel;
-    for (const std::string& dir : getDirList()) {
-      auto [r, err] = helpers::GetRelativePath(dir, base_dir);
+    for (const std::string& raw_dir : getDirList()) {
+      auto [dir, dir_err] = path::Abs(raw_dir);
+      auto [r, err] = helpers::GetRelativePath(dir_err ? raw_dir : dir, base_dir);
       if (!err) rel.push_back(r);
     }
     std::string joined;

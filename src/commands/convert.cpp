@@ -93,9 +93,8 @@ Map withDatesAsText(Map in) {
 std::string nullKey(const Value& v, const std::string& where) {
   if (v.kind() == Kind::kMap) {
     for (const auto& [key, e] : v.AsMap()) {
-      const std::string name =
-          (where.empty() ? "" : where + ".") +
-          (key.kind() == Kind::kString ? key.AsString() : tolv::ToString(key));
+      const std::string name = (where.empty() ? "" : where + ".") +
+                               (key.kind() == Kind::kString ? key.AsString() : tolv::ToString(key));
       if (e.IsAbsent() || e.IsNil()) return name;
       if (std::string found = nullKey(e, name); !found.empty()) return found;
     }
@@ -191,8 +190,7 @@ Error convertContents(char32_t mark) {
       target = page->FullFilePath();
     }
     if (!allowed) {
-      FEEDBACK.Println(
-          "Unsafe operation not allowed, use --unsafe or set a different output path");
+      FEEDBACK.Println("Unsafe operation not allowed, use --unsafe or set a different output path");
       continue;
     }
 

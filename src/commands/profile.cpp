@@ -40,8 +40,8 @@ std::string& heapDumpDir() {
 Result<int> openProfileFile(const std::string& path, uid_t owner) {
   // Not truncated yet: nothing is changed before the checks. O_NONBLOCK
   // keeps a planted named pipe from blocking the open.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                        0644);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     if (errno == ELOOP) {
       return {-1, Error("refusing to write a profile through the symbolic link " + path)};

@@ -60,7 +60,8 @@ TEST_F(ProfileFileTest, RefusesLinksOtherUsersFilesAndNonFiles) {
     uid_t owner;
     std::string error;
   } cases[] = {
-      {"link", ::geteuid(), "refusing to write a profile through the symbolic link " + Path("link")},
+      {"link", ::geteuid(),
+       "refusing to write a profile through the symbolic link " + Path("link")},
       {"target", ::geteuid() + 1,
        "refusing to write a profile into " + Path("target") + ", which belongs to another user"},
       {"folder", ::geteuid(), "open " + Path("folder") + ": is a directory"},

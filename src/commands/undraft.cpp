@@ -332,13 +332,13 @@ void Undraft(tresk::Command* cmd, const tresk::Args& args) {
   struct stat st;
   char real[PATH_MAX];
   if (::stat(location.c_str(), &st) != 0 || ::realpath(location.c_str(), real) == nullptr) {
-    ERROR.Printf("%q not be undrafted due to error opening file to save changes: %q\n",
-                 location, Error::FromErrno(errno, "open", location).message());
+    ERROR.Printf("%q not be undrafted due to error opening file to save changes: %q\n", location,
+                 Error::FromErrno(errno, "open", location).message());
     fail();
   }
   if (!S_ISREG(st.st_mode)) {
-    ERROR.Printf("%q not be undrafted due to error opening file to save changes: %q\n",
-                 location, location + " is not a regular file");
+    ERROR.Printf("%q not be undrafted due to error opening file to save changes: %q\n", location,
+                 location + " is not a regular file");
     fail();
   }
 

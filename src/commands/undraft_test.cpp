@@ -34,16 +34,19 @@ TEST(UndraftContentTest, EditsOnlyTheDraftAndDateLines) {
   } cases[] = {
       {"yaml", "---\ntitle: A\ndraft: true\ndate: 2015-01-01\n---\nBody\n",
        "---\ntitle: A\ndraft: false\ndate: NOW\n---\nBody\n"},
-      {"yaml quoted date, publish date equal", "---\ndate: \"2015-01-01\"\npublishdate: "
+      {"yaml quoted date, publish date equal",
+       "---\ndate: \"2015-01-01\"\npublishdate: "
        "\"2015-01-01\"\ndraft: true\n---\n",
        "---\ndate: \"NOW\"\npublishdate: \"NOW\"\ndraft: false\n---\n"},
-      {"toml with comment and table", "+++\ndraft = true # for now\ndate = \"2015-01-01\"\n"
+      {"toml with comment and table",
+       "+++\ndraft = true # for now\ndate = \"2015-01-01\"\n"
        "[params]\ndraft = true\ndate = \"2015-01-01\"\n+++\nBody",
        "+++\ndraft = false # for now\ndate = \"NOW\"\n[params]\ndraft = true\n"
        "date = \"2015-01-01\"\n+++\nBody"},
       {"toml date-time without quotes", "+++\ndate = 2015-01-01T10:00:00Z\ndraft = true\n+++\n",
        "+++\ndate = NOW\ndraft = false\n+++\n"},
-      {"json top level only", "{\n  \"params\": {\n    \"draft\": true\n  },\n"
+      {"json top level only",
+       "{\n  \"params\": {\n    \"draft\": true\n  },\n"
        "  \"draft\": true,\n  \"date\": \"2015-01-01\"\n}\nBody\n",
        "{\n  \"params\": {\n    \"draft\": true\n  },\n  \"draft\": false,\n"
        "  \"date\": \"NOW\"\n}\nBody\n"},
@@ -53,7 +56,8 @@ TEST(UndraftContentTest, EditsOnlyTheDraftAndDateLines) {
        "draft: true\ndate: 2015-01-01\nnested:\n  draft: true\n---\nThe draft: true\n",
        "---\ntitle: \"draft: true story\"\ndescription: a draft, true, of 2015-01-01\n"
        "draft: false\ndate: NOW\nnested:\n  draft: true\n---\nThe draft: true\n"},
-      {"no date", "---\ndraft: true\nupdated: 2015\n---\n", "---\ndraft: false\nupdated: 2015\n---\n"},
+      {"no date", "---\ndraft: true\nupdated: 2015\n---\n",
+       "---\ndraft: false\nupdated: 2015\n---\n"},
       {"empty date replaces nothing", "---\ndate: \"\"\npubdate: x\ndraft: true\n---\n",
        "---\ndate: \"\"\npubdate: x\ndraft: false\n---\n"},
       {"carriage returns and blank lines kept", "---\r\ndraft: true\r\n---\r\n\r\nBody\r\n",
@@ -75,7 +79,8 @@ TEST(UndraftContentTest, RefusesWithoutChange) {
   } cases[] = {
       {"not a draft", "---\ndraft: false\n---\n", "not a Draft: nothing was done"},
       {"no draft key", "---\ntitle: draft true\n---\n", "not a Draft: nothing was done"},
-      {"only a nested draft", "---\nparams:\n  draft: true\n---\n", "not a Draft: nothing was done"},
+      {"only a nested draft", "---\nparams:\n  draft: true\n---\n",
+       "not a Draft: nothing was done"},
       {"no front matter", "Body only\n", "the file has no front matter: nothing was done"},
       {"one line of json", "{\"draft\": true}\nBody\n", "unable to split FrontMatter into lines"},
       {"draft as text", "---\ndraft: \"true\"\n---\n",

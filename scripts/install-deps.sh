@@ -10,7 +10,7 @@ packages=(
   libyaml-cpp-dev libtomlplusplus-dev nlohmann-json3-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libre2-dev libutf8proc-dev libssl-dev libcurl4-openssl-dev
-  libboost-dev libfmt-dev
+  libboost-dev libfmt-dev libgoogle-perftools-dev
   man-db groff-base bash bash-completion
   chromium chromium-driver python3-selenium
 )

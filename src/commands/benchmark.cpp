@@ -1,5 +1,10 @@
 // The benchmark command: builds the site repeatedly under a profile.
+#include <unistd.h>
+
 #include "commands/commands.h"
+#include "commands/config_startup.h"
+#include "commands/profile.h"
+#include "notewarden/notewarden.h"
 
 namespace vorn::commands {
 
@@ -9,7 +14,35 @@ int64_t benchmarkTimes = 13;
 
 namespace {
 
-void bench(tresk::Command* cmd, const tresk::Args&) { NotAvailable(cmd); }
+void buildTimes() {
+  // Each build prints its own summary; a failed one does not end the series.
+  for (int64_t i = 0; i < benchmarkTimes; ++i) (void)buildSite(false);
+}
+
+void bench(tresk::Command*, const tresk::Args&) {
+  InitializeConfig();
+
+  if (!memProfilefile.empty()) {
+    auto [fd, err] = openProfileFile(memProfilefile, ::geteuid());
+    StopOnErr(err);
+    StopOnErr(StartHeapProfile());
+    buildTimes();
+    if (Error write_err = WriteHeapProfile(fd)) {
+      notewarden::ERROR.Printf("Unable to write the heap profile %s: %s", memProfilefile,
+                               write_err);
+    }
+    ::close(fd);
+    return;
+  }
+
+  if (cpuProfilefile.empty()) cpuProfilefile = "/tmp/vorn-cpuprofile";
+  // The file stays open until the process ends.
+  auto [fd, err] = openProfileFile(cpuProfilefile, ::geteuid());
+  StopOnErr(err);
+  StopOnErr(StartCPUProfile(fd));
+  buildTimes();
+  StopCPUProfile();
+}
 
 }  // namespace
 

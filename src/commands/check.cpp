@@ -1,11 +1,18 @@
 // The check command: prints the build plan.
 #include "commands/commands.h"
+#include "commands/config_startup.h"
+#include "vornlib/site.h"
 
 namespace vorn::commands {
 
 namespace {
 
-void checkContent(tresk::Command* cmd, const tresk::Args&) { NotAvailable(cmd); }
+// Reads and converts the site without rendering and prints the build plan.
+void checkContent(tresk::Command*, const tresk::Args&) {
+  InitializeConfig();
+  vornlib::Site site;
+  site.Analyze();
+}
 
 }  // namespace
 

@@ -1,12 +1,46 @@
 // The list command and its sub-commands: drafts and future content.
+#include <cstdio>
+#include <functional>
+
 #include "commands/commands.h"
+#include "commands/config_startup.h"
+#include "ombri/ombri.h"
+#include "platform/format/format.h"
+#include "platform/path/path.h"
+#include "vornlib/site.h"
 
 namespace vorn::commands {
 
 namespace {
 
-void listDrafts(tresk::Command* cmd, const tresk::Args&) { NotAvailable(cmd); }
-void listFuture(tresk::Command* cmd, const tresk::Args&) { NotAvailable(cmd); }
+// Reads the site with the setting turned on and prints the source path,
+// relative to the content folder, of every page that shows, in the site's
+// page order. A processing error is printed and the pages read are still
+// listed.
+void listPages(std::string_view setting, const std::function<bool(const vornlib::Page&)>& shows) {
+  InitializeConfig();
+  ombri::Set(setting, Value::Bool(true));
+  vornlib::Site site;
+  if (Error err = site.Process()) {
+    std::fputs(Sprintln("Error Processing Source Content", err).c_str(), stdout);
+  }
+  for (size_t i = 0; i < site.Pages.size(); ++i) {
+    const vornlib::Page* page = site.Pages[i];
+    if (!page || !page->Source.File || !shows(*page)) continue;
+    const std::string line =
+        path::Join(page->Source.File->Dir(), page->Source.File->LogicalName()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  std::fflush(stdout);
+}
+
+void listDrafts(tresk::Command*, const tresk::Args&) {
+  listPages("BuildDrafts", [](const vornlib::Page& p) { return p.Draft; });
+}
+
+void listFuture(tresk::Command*, const tresk::Args&) {
+  listPages("BuildFuture", [](const vornlib::Page& p) { return p.IsFuture(); });
+}
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/conc/wait_group.h"
 #include "platform/conc/workers.h"
 #include "platform/inflect/inflect.h"
+#include "vornlib/internal.h"
 #include "vornlib/pagination.h"
 #include "vornlib/scratch.h"
 #include "vornlib/site.h"
@@ -77,16 +78,6 @@ struct taxRenderInfo {
   std::string singular;
   std::string plural;
 };
-
-Error thrownError() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return Error(std::string("unexpected failure: ") + e.what());
-  } catch (...) {
-    return Error("unexpected failure");
-  }
-}
 
 }  // namespace
 
@@ -211,9 +202,7 @@ Error Site::RenderTaxonomiesLists() {
   for (std::thread& t : workers) t.join();
   collector.join();
   if (texts.empty()) return Error();
-  std::string joined;
-  for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
-  return Error("Error(s) rendering taxonomies: " + joined);
+  return Error("Error(s) rendering taxonomies: " + joinLines(texts));
 }
 
 // ---- terms lists ----------------------------------------------------------------------

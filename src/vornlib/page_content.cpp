@@ -18,6 +18,7 @@
 #include "platform/unicode/unicode.h"
 #include "tolv/tolv.h"
 #include "tpl/tpl.h"
+#include "vornlib/internal.h"
 #include "vornlib/page.h"
 #include "vornlib/shortcodes.h"
 
@@ -49,12 +50,6 @@ std::vector<std::string> wordTexts(const List& words) {
 
 std::string baseFileName(const Page& p) {
   return p.Source.File ? p.Source.File->BaseFileName() : "";
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
-  return out;
 }
 
 // The parts of s between the separators (one more than there are).

@@ -23,6 +23,7 @@
 #include "platform/conc/wait_group.h"
 #include "platform/conc/workers.h"
 #include "vornlib/handlers.h"
+#include "vornlib/internal.h"
 #include "vornlib/site.h"
 
 namespace vorn::vornlib {
@@ -38,26 +39,6 @@ struct DoneOnExit {
   WaitGroup& wg;
   ~DoneOnExit() { wg.Done(); }
 };
-
-// The failure of a handler that threw, as the error of its file.
-Error thrownError() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return Error(std::string("unexpected failure: ") + e.what());
-  } catch (...) {
-    return Error("unexpected failure");
-  }
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) {
-    if (!out.empty()) out += '\n';
-    out += l;
-  }
-  return out;
-}
 
 void sourceReader(Site& site, FileChannel& files, ResultChannel& results, WaitGroup& wg) {
   DoneOnExit done{wg};

@@ -19,6 +19,7 @@
 #include "platform/exit/exit.h"
 #include "tpl/tpl.h"
 #include "transform/transform.h"
+#include "vornlib/internal.h"
 #include "vornlib/site.h"
 
 namespace vorn::vornlib {
@@ -242,20 +243,7 @@ using ErrorQueue = Channel<Error>;
 void errorCollator(ErrorQueue& errors, Channel<Error>& result) {
   std::vector<std::string> texts;
   while (std::optional<Error> e = errors.Receive()) texts.push_back(e->message());
-  std::string joined;
-  for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
-  result.Send(texts.empty() ? Error() : Error(joined));
-}
-
-// The failure of a render task that threw, as the error of its page.
-Error thrownError() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return Error(std::string("unexpected failure: ") + e.what());
-  } catch (...) {
-    return Error("unexpected failure");
-  }
+  result.Send(texts.empty() ? Error() : Error(joinLines(texts)));
 }
 
 }  // namespace

@@ -22,66 +22,31 @@ extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
 
 namespace vorn::markdown::internal {
 
-// ---- Memory ---------------------------------------------------------------------
+// ---- Nodes -------------------------------------------------------------------
 
-// The memory of one document: handed out in large blocks, released all at
-// once. Not for use by several threads.
-class Arena {
- public:
-  Arena() = default;
-  Arena(const Arena&) = delete;
-  Arena& operator=(const Arena&) = delete;
-  ~Arena();
-  void* Allocate(size_t size);  // zeroed
-  void* Reallocate(void* p, size_t size);
-
- private:
-  struct Block {
-    char* memory;
-    size_t size;
-  };
-  std::vector<Block> blocks_;
-  char* cursor_ = nullptr;
-  size_t left_ = 0;
-  size_t next_block_ = 0;
-  char* last_ = nullptr;  // the latest allocation, which may grow in place
-};
-
-// Makes arena the one ArenaMem() allocates from on this thread, for the
-// scope's life.
-class ArenaScope {
- public:
-  explicit ArenaScope(Arena& arena);
-  ~ArenaScope();
-  ArenaScope(const ArenaScope&) = delete;
-  ArenaScope& operator=(const ArenaScope&) = delete;
-
- private:
-  Arena* previous_;
-};
-
-// cmark's allocator over the current arena, and a new node from it.
-cmark_mem* ArenaMem();
+// A new node, allocated as the parser allocates its own.
 cmark_node* NewNode(cmark_node_type type);
 
 // ---- Parsed documents --------------------------------------------------------
 
 // A parsed document: the tree and the text it was parsed from (node
-// positions are lines and byte columns of that text). Every node lives in
-// `arena`, which must be the current arena while the tree is worked on.
+// positions are lines and byte columns of that text). The document owns its
+// tree and every node taken out of it.
 struct Document {
   Document() = default;
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
+  ~Document();
 
-  // Takes node out of the tree. Its memory stays until the document goes
-  // (text nodes moved elsewhere may still point into it).
-  void Detach(cmark_node* node) { cmark_node_unlink(node); }
+  // Takes node (or a separate tree) out of the tree. Its memory stays until
+  // the document goes (text nodes moved elsewhere may still point into it).
+  void Detach(cmark_node* node);
+  // Makes new_root the tree; the old one is kept until the document goes.
+  void Replace(cmark_node* new_root);
   // The byte at a node position (line and column from 1) of source; 0 when
   // outside it.
   char At(int line, int column);
 
-  Arena arena;
   cmark_node* root = nullptr;
   std::string_view source;  // the parsed text: the input or `edited`
   std::string edited;       // the input after our own source passes
@@ -91,6 +56,7 @@ struct Document {
 
  private:
   std::vector<size_t> line_starts_;  // made on first need
+  std::vector<cmark_node*> detached_;
 };
 
 // Parses markdown with the switches of `extensions` into doc.

@@ -150,13 +150,17 @@ BENCHMARK(BM_RenderBytesWithTOC)->Unit(benchmark::kMillisecond)->ComputeStatisti
 void BM_RealCmarkGfmHtml(benchmark::State& state) {
   CmarkGfmHtml(state, RealCorpus(state.range(0)));
 }
-BENCHMARK(BM_RealCmarkGfmHtml)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RealCmarkGfmHtml)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Min);
 
 void BM_RealVornMarkdown(benchmark::State& state) {
   VornMarkdown(state, RealCorpus(state.range(0)));
 }
-BENCHMARK(BM_RealVornMarkdown)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RealVornMarkdown)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Min);
 
 }  // namespace

@@ -83,9 +83,9 @@ std::string TagName(std::string_view html, bool& closing) {
     ++at;
   }
   std::string name;
-  while (at < html.size() && ((html[at] >= 'a' && html[at] <= 'z') ||
-                              (html[at] >= 'A' && html[at] <= 'Z') ||
-                              (!name.empty() && html[at] >= '0' && html[at] <= '9'))) {
+  while (at < html.size() &&
+         ((html[at] >= 'a' && html[at] <= 'z') || (html[at] >= 'A' && html[at] <= 'Z') ||
+          (!name.empty() && html[at] >= '0' && html[at] <= '9'))) {
     char c = html[at++];
     name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
@@ -103,8 +103,8 @@ bool IsLinkTag(std::string_view html) {
 
 // Elements whose text is code: typography must not touch it.
 bool IsRawCodeElement(std::string_view name) {
-  return name == "code" || name == "kbd" || name == "samp" || name == "pre" ||
-         name == "script" || name == "style" || name == "math";
+  return name == "code" || name == "kbd" || name == "samp" || name == "pre" || name == "script" ||
+         name == "style" || name == "math";
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ struct Field {
   std::string name;
   const Type* type = nullptr;
   FieldFn get;
-  FieldRefFn ref;  // may be empty; when set, *ref(self) is what get gives
+  FieldRefFn ref;         // may be empty; when set, *ref(self) is what get gives
   bool embedded = false;  // an embedded record, whose members are promoted
   bool exported() const { return !name.empty() && name[0] >= 'A' && name[0] <= 'Z'; }
 };

@@ -122,9 +122,7 @@ class Value {
     if (b.type_ && IsHeapKind(b.type_->kind()) && b.u_) b.u_ |= kBorrowedBit;
     return b;
   }
-  bool IsBorrowed() const {
-    return type_ && IsHeapKind(type_->kind()) && (u_ & kBorrowedBit) != 0;
-  }
+  bool IsBorrowed() const { return type_ && IsHeapKind(type_->kind()) && (u_ & kBorrowedBit) != 0; }
 
   const Type* type() const { return type_; }
   Kind kind() const { return type_ ? type_->kind() : Kind::kInvalid; }

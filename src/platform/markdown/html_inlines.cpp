@@ -141,6 +141,7 @@ void Writer::FootnoteReference(cmark_node* node) {
     first = !footnote_linked_[n];
     footnote_linked_[n] = true;
   }
+  size_t begin = out_.size();
   out_ += "<sup class=\"footnote-ref\"";
   if (first) {
     out_ += " id=\"";
@@ -156,6 +157,8 @@ void Writer::FootnoteReference(cmark_node* node) {
   out_ += "\">";
   out_ += number;
   out_ += "</a></sup>";
+  // In a table of contents: the number alone (no second id, no link).
+  if (in_heading_) CutFromToc(begin, "<sup>" + std::string(number) + "</sup>");
   typo_.Note(number);
 }
 

@@ -257,6 +257,12 @@ TEST(Markdown, TableOfContentsHoldsOneLinkPerEntry) {
        "<nav>\n<ul>\n<li><a href=\"#see-www-x-org-and-raw\">See www.x.org and raw</a></li>\n"
        "</ul>\n</nav>\n\n<h1 id=\"see-www-x-org-and-raw\">See <a href=\"http://www.x.org\">"
        "www.x.org</a> and <a href=\"/r\">raw</a></h1>\n"},
+      {"footnote reference", "# A[^1]\n\n[^1]: n", kDef, kToc,
+       "<nav>\n<ul>\n<li><a href=\"#a\">A<sup>1</sup></a></li>\n</ul>\n</nav>\n\n"
+       "<h1 id=\"a\">A<sup class=\"footnote-ref\" id=\"fnref:1\"><a href=\"#fn:1\">1</a>"
+       "</sup></h1>\n<div class=\"footnotes\">\n\n<hr />\n\n<ol>\n<li id=\"fn:1\">n <a "
+       "class=\"footnote-return\" href=\"#fnref:1\"><sup>[return]</sup></a></li>\n</ol>\n"
+       "</div>\n"},
       {"links outside headers untouched", "# A\n\n[b](/b)", kDef, kToc,
        "<nav>\n<ul>\n<li><a href=\"#a\">A</a></li>\n</ul>\n</nav>\n\n<h1 id=\"a\">A</h1>\n"
        "<p><a href=\"/b\">b</a></p>\n"},

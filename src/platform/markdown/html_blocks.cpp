@@ -2,6 +2,8 @@
 // unique in document order), footnotes are listed at the end, and the table
 // of contents is put together from the headers' HTML once the body is
 // written.
+#include <optional>
+
 #include "platform/markdown/writer.h"
 
 namespace vorn::markdown::internal {
@@ -395,6 +397,11 @@ Options TesselOptions() {
 
 std::string ToHtml(std::string_view markdown, const Options& options) {
   internal::Document doc;
+  std::optional<internal::ArenaScope> scope;
+  if (markdown.size() <= internal::kArenaMaxInput) {
+    doc.in_arena = true;
+    scope.emplace(doc.arena);
+  }
   internal::Parse(markdown, options.extensions, doc);
   internal::Writer writer(doc, options);
   return writer.Run();

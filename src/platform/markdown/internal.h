@@ -22,8 +22,51 @@ extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
 
 namespace vorn::markdown::internal {
 
-// ---- Nodes -------------------------------------------------------------------
+// ---- Memory ---------------------------------------------------------------------
 
+// The memory of one small document: handed out in large blocks, released
+// all at once. Not for use by several threads.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+  void* Allocate(size_t size);  // zeroed
+  void* Reallocate(void* p, size_t size);
+
+ private:
+  struct Block {
+    char* memory;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
+  char* cursor_ = nullptr;
+  size_t left_ = 0;
+  size_t next_block_ = 0;
+  char* last_ = nullptr;  // the latest allocation, which may grow in place
+};
+
+// Inputs up to this size are parsed in an arena. An arena never frees, so a
+// large document's buffers (which cmark grows and frees as it goes) would
+// pile up in fresh memory: beyond this size the C heap is faster.
+inline constexpr size_t kArenaMaxInput = 64 * 1024;
+
+// Makes arena the one CurrentMem() allocates from on this thread, for the
+// scope's life.
+class ArenaScope {
+ public:
+  explicit ArenaScope(Arena& arena);
+  ~ArenaScope();
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+
+ private:
+  Arena* previous_;
+};
+
+// cmark's allocator for this thread: the current arena's, else the heap's.
+cmark_mem* CurrentMem();
 // A new node, allocated as the parser allocates its own.
 cmark_node* NewNode(cmark_node_type type);
 
@@ -31,7 +74,8 @@ cmark_node* NewNode(cmark_node_type type);
 
 // A parsed document: the tree and the text it was parsed from (node
 // positions are lines and byte columns of that text). The document owns its
-// tree and every node taken out of it.
+// tree and every node taken out of it; with in_arena, all of them live in
+// `arena`, which must be the current arena while the tree is worked on.
 struct Document {
   Document() = default;
   Document(const Document&) = delete;
@@ -47,6 +91,8 @@ struct Document {
   // outside it.
   char At(int line, int column);
 
+  Arena arena;
+  bool in_arena = false;
   cmark_node* root = nullptr;
   std::string_view source;  // the parsed text: the input or `edited`
   std::string edited;       // the input after our own source passes

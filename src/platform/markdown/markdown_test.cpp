@@ -364,6 +364,25 @@ TEST(Markdown, HostileInput) {
   }
 }
 
+TEST(Markdown, LargeDocumentsRenderAsSmallOnes) {
+  // Small documents are parsed in an arena, large ones on the heap; the
+  // passes that reshape the tree (definition lists, paragraphs that lists
+  // continue, inline HTML) must give the same HTML either way.
+  const std::string piece =
+      "Some *text* with `code` and <b>html</b>.\n\nTerm\n: its definition\n\n"
+      "Steps:\n- a\n- b\n\n- c\n\n    indented\n\n| x | y |\n|---|---|\n| 1 | 2 |\n\n";
+  Options o = TesselOptions();
+  o.extensions &= ~kExtNoEmptyLineBeforeBlock;
+  o.flags |= kHtmlSmartypants;
+  std::string small = ToHtml(piece, o);
+  std::string big_input, want;
+  while (big_input.size() < 300 * 1024) {
+    big_input += piece;
+    want += small;
+  }
+  EXPECT_EQ(ToHtml(big_input, o), want);
+}
+
 TEST(Markdown, ConcurrentRenders) {
   // Each thread renders its own documents; results match one thread's.
   std::vector<std::string> inputs = {"# A\n\nText *b* [^1]\n\n[^1]: n\n",

@@ -40,7 +40,7 @@ cmark_node* CmarkParse(std::string_view text, markdown::Extensions ext) {
   int options = CMARK_OPT_UNSAFE | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE;
   if (ext & kExtFootnotes) options |= CMARK_OPT_FOOTNOTES;
   if (ext & kExtLaxHtmlBlocks) options |= CMARK_OPT_LIBERAL_HTML_TAG;
-  cmark_parser* parser = cmark_parser_new(options);
+  cmark_parser* parser = cmark_parser_new_with_mem(options, CurrentMem());
   const Registered& r = Registry();
   if ((ext & kExtTables) && r.table) cmark_parser_attach_syntax_extension(parser, r.table);
   if ((ext & kExtStrikethrough) && r.strikethrough) {

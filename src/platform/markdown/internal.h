@@ -50,7 +50,7 @@ class Arena {
 // Inputs up to this size are parsed in an arena. An arena never frees, so a
 // large document's buffers (which cmark grows and frees as it goes) would
 // pile up in fresh memory: beyond this size the C heap is faster.
-inline constexpr size_t kArenaMaxInput = 64 * 1024;
+inline constexpr size_t kArenaMaxInput = 256 * 1024;
 
 // Makes arena the one CurrentMem() allocates from on this thread, for the
 // scope's life.

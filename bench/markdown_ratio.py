@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs markdown_bench and prints, per corpus and size class, our Markdown
-layer's time over cmark-gfm's own renderer (medians of interleaved runs).
+layer's time over cmark-gfm's own renderer (medians of the CPU times of
+interleaved runs; CPU time is less disturbed by other work on the machine).
 
 Usage: markdown_ratio.py PATH/TO/markdown_bench [REPETITIONS]
 """
@@ -28,7 +29,7 @@ def main():
     medians = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            medians[b["run_name"]] = b["real_time"]
+            medians[b["run_name"]] = b["cpu_time"]
     print("%-20s %12s %12s %7s" % ("corpus", "cmark-gfm ms", "ours ms", "ratio"))
     for label, theirs, ours in PAIRS:
         if theirs in medians and ours in medians:

@@ -217,7 +217,7 @@ Value State::EvalFilter(const Value& dot, const IdentifierNode* id, Args args, c
   ArgBuffer argv(rest.size() + (final.IsValid() ? 1 : 0));
   size_t i = 0;
   for (; i < rest.size(); ++i) argv[i] = EvalArg(dot, types::Any(), rest[i].get());
-  if (final.IsValid()) argv[i] = final;
+  if (final.IsValid()) argv[i] = Pass(final);
   std::string text;
   id->filter->Apply(argv.span(), text);
   return Value::String(std::move(text));
@@ -258,7 +258,7 @@ Value State::EvalCall(const Value& dot, const Callee& callee, const Node* node,
       // The piped value lands on a fixed parameter or in the variadic part.
       t = num_in - 1 < num_fixed ? sig.params[num_in - 1] : t->elem();
     }
-    argv[i] = ValidateType(final, t);
+    argv[i] = ValidateType(Pass(final), t);
   }
   Result<Value> result;
   try {
@@ -312,7 +312,7 @@ Value State::EvalArg(const Value& dot, const Type* typ, const Node* n) {
   At(n);
   switch (n->type) {
     case NodeType::kDot:
-      return ValidateType(dot, typ);
+      return ValidateType(Pass(dot), typ);
     case NodeType::kNil:
       if (typ != nullptr && typ->nilable()) {
         return typ->kind() == Kind::kInterface ? Value() : Value::Nil(typ);

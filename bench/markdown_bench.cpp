@@ -5,9 +5,14 @@
 // parse options.
 //
 // The corpus folder is $VORN_MARKDOWN_CORPUS, else the one the build
-// generates with gen_markdown_corpus.py. On a busy machine compare the
-// minimum of interleaved runs: --benchmark_repetitions=20
-// --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// generates with gen_markdown_corpus.py. The real-document corpus is
+// $VORN_MARKDOWN_REAL_CORPUS, else the one the build gathers with
+// gather_markdown_corpus.py; its benchmarks run once per size class
+// (/0: under 10 kB, /1: 10-100 kB, /2: over 100 kB). markdown_ratio.py runs
+// this program and prints our time over cmark-gfm's per corpus and class.
+// On a busy machine compare medians or minima of interleaved runs:
+// --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
+// --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -28,46 +33,66 @@
 #ifndef VORN_MARKDOWN_CORPUS
 #define VORN_MARKDOWN_CORPUS "markdown_corpus"
 #endif
+#ifndef VORN_MARKDOWN_REAL_CORPUS
+#define VORN_MARKDOWN_REAL_CORPUS "markdown_real_corpus"
+#endif
 
 namespace {
 
-const std::vector<std::string>& Corpus() {
-  static const std::vector<std::string> pages = [] {
-    const char* env = std::getenv("VORN_MARKDOWN_CORPUS");
-    std::filesystem::path dir = env ? env : VORN_MARKDOWN_CORPUS;
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-      if (entry.path().extension() == ".md") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<std::string> texts;
-    for (const auto& f : files) {
-      std::ifstream in(f, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      texts.push_back(ss.str());
-    }
-    if (texts.empty()) std::cerr << "no Markdown pages in " << dir << "\n";
-    return texts;
-  }();
+using Pages = std::vector<std::string>;
+
+Pages ReadFolder(const char* env_name, const char* fallback) {
+  const char* env = std::getenv(env_name);
+  std::filesystem::path dir = env ? env : fallback;
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".md") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  Pages texts;
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts.push_back(ss.str());
+  }
+  if (texts.empty()) std::cerr << "no Markdown pages in " << dir << "\n";
+  return texts;
+}
+
+const Pages& Corpus() {
+  static const Pages pages = ReadFolder("VORN_MARKDOWN_CORPUS", VORN_MARKDOWN_CORPUS);
   return pages;
+}
+
+// The real documents of one size class: 0 under 10 kB, 1 10-100 kB, 2 over.
+const Pages& RealCorpus(int64_t size_class) {
+  static const std::vector<Pages> classes = [] {
+    std::vector<Pages> c(3);
+    for (std::string& page : ReadFolder("VORN_MARKDOWN_REAL_CORPUS", VORN_MARKDOWN_REAL_CORPUS)) {
+      size_t k = page.size() < 10000 ? 0 : page.size() < 100000 ? 1 : 2;
+      c[k].push_back(std::move(page));
+    }
+    return c;
+  }();
+  return classes.at(static_cast<size_t>(size_class));
 }
 
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-int64_t CorpusBytes() {
+int64_t Bytes(const Pages& pages) {
   int64_t n = 0;
-  for (const auto& p : Corpus()) n += static_cast<int64_t>(p.size());
+  for (const auto& p : pages) n += static_cast<int64_t>(p.size());
   return n;
 }
 
-void BM_CmarkGfmHtml(benchmark::State& state) {
+void CmarkGfmHtml(benchmark::State& state, const Pages& pages) {
   cmark_gfm_core_extensions_ensure_registered();
   const int options = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE;
   const char* names[] = {"table", "strikethrough", "autolink"};
   for (auto _ : state) {
-    for (const std::string& page : Corpus()) {
+    for (const std::string& page : pages) {
       cmark_parser* parser = cmark_parser_new(options);
       for (const char* name : names) {
         cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
@@ -81,11 +106,10 @@ void BM_CmarkGfmHtml(benchmark::State& state) {
       cmark_parser_free(parser);
     }
   }
-  state.SetBytesProcessed(state.iterations() * CorpusBytes());
+  state.SetBytesProcessed(state.iterations() * Bytes(pages));
 }
-BENCHMARK(BM_CmarkGfmHtml)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
-void BM_VornMarkdown(benchmark::State& state) {
+void VornMarkdown(benchmark::State& state, const Pages& pages) {
   vorn::markdown::Options options = vorn::markdown::MarkdownOptions();
   options.flags |= vorn::markdown::kHtmlToc | vorn::markdown::kHtmlSmartypants |
                    vorn::markdown::kHtmlFractions | vorn::markdown::kHtmlSmartDashes |
@@ -93,13 +117,18 @@ void BM_VornMarkdown(benchmark::State& state) {
   options.header_id_suffix = ":page";
   options.footnote_anchor_prefix = "page:";
   for (auto _ : state) {
-    for (const std::string& page : Corpus()) {
+    for (const std::string& page : pages) {
       std::string html = vorn::markdown::ToHtml(page, options);
       benchmark::DoNotOptimize(html.data());
     }
   }
-  state.SetBytesProcessed(state.iterations() * CorpusBytes());
+  state.SetBytesProcessed(state.iterations() * Bytes(pages));
 }
+
+void BM_CmarkGfmHtml(benchmark::State& state) { CmarkGfmHtml(state, Corpus()); }
+BENCHMARK(BM_CmarkGfmHtml)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+
+void BM_VornMarkdown(benchmark::State& state) { VornMarkdown(state, Corpus()); }
 BENCHMARK(BM_VornMarkdown)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 void BM_RenderBytesWithTOC(benchmark::State& state) {
@@ -114,8 +143,24 @@ void BM_RenderBytesWithTOC(benchmark::State& state) {
       benchmark::DoNotOptimize(html.data());
     }
   }
-  state.SetBytesProcessed(state.iterations() * CorpusBytes());
+  state.SetBytesProcessed(state.iterations() * Bytes(Corpus()));
 }
 BENCHMARK(BM_RenderBytesWithTOC)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+
+void BM_RealCmarkGfmHtml(benchmark::State& state) {
+  CmarkGfmHtml(state, RealCorpus(state.range(0)));
+}
+BENCHMARK(BM_RealCmarkGfmHtml)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
+
+void BM_RealVornMarkdown(benchmark::State& state) {
+  VornMarkdown(state, RealCorpus(state.range(0)));
+}
+BENCHMARK(BM_RealVornMarkdown)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 
 }  // namespace

@@ -3,23 +3,31 @@
 // function calls and escaping in text, attributes, URLs, CSS and script.
 //
 // Reports output bytes per second and heap allocations per execution
-// (counted by the replaced global operator new). The data is prepared
-// once: record fields hold ready values, as the site model's records do.
+// (counted by the replaced global operator new, per thread, so that the
+// count itself is no memory the threads share). The data is prepared once:
+// record fields hold ready values, as the site model's records do.
 // Allocations that remain come from values the template creates: function
 // results (upper, urlize, safeHTML, printf) and formatted dates.
+//
+// BM_PageLayoutThreads runs one template over one page record on several
+// threads at once; --threads=1,2,4,8 (the default) sets the thread counts.
+// Compare items_per_second across counts: with perfect scaling it grows
+// with the thread count.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/htmltemplate/htmltemplate.h"
 #include "platform/value/record.h"
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+thread_local long g_allocations = 0;
 
 }  // namespace
 
@@ -27,12 +35,12 @@ std::atomic<long> g_allocations{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -100,10 +108,11 @@ const char* kLayout = R"(<!DOCTYPE html>
 </html>
 )";
 
-// A field that reads a prepared value of the record.
+// A field that reads a prepared value of the record, set once and then
+// left alone: the executor reads it in place.
 template <class T>
 void Prepared(RecordBuilder<T>& b, const char* name, const Type* type, Value T::*member) {
-  b.FieldFn(name, type, [member](const T& self) { return self.*member; });
+  b.FieldRef(name, type, member);
 }
 
 // A method without arguments that returns a prepared value.
@@ -324,7 +333,7 @@ void RunLayout(benchmark::State& state, const std::string& layout) {
     return;
   }
   size_t bytes = 0;
-  long allocs = g_allocations.load();
+  long allocs = g_allocations;
   for (auto _ : state) {
     out.clear();  // the output buffer keeps its capacity
     Error err = t.Execute(out, data);
@@ -332,7 +341,7 @@ void RunLayout(benchmark::State& state, const std::string& layout) {
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  long total = g_allocations.load() - allocs;
+  long total = g_allocations - allocs;
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.counters["output_bytes"] = static_cast<double>(out.size());
   state.counters["allocs_per_exec"] =
@@ -347,7 +356,8 @@ void BM_PageLayoutWithoutNewValues(benchmark::State& state) {
 }
 BENCHMARK(BM_PageLayoutWithoutNewValues);
 
-// The same page, on several threads at once.
+// The same page, on several threads at once: one template and one page
+// record shared by all threads, each with its own output buffer.
 void BM_PageLayoutThreads(benchmark::State& state) {
   static htmltmpl::Template t = Prepare();
   static Value data = MakePage();
@@ -361,8 +371,8 @@ void BM_PageLayoutThreads(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_PageLayoutThreads)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 
 // Parsing the layout and escaping it (done once per template per build).
 void BM_ParseAndEscape(benchmark::State& state) {
@@ -377,3 +387,35 @@ void BM_ParseAndEscape(benchmark::State& state) {
 BENCHMARK(BM_ParseAndEscape);
 
 }  // namespace
+
+// --threads=N[,N...]: the thread counts of BM_PageLayoutThreads.
+int main(int argc, char** argv) {
+  std::vector<int> threads = {1, 2, 4, 8};
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strncmp(argv[i], "--threads=", 10) == 0) {
+      threads.clear();
+      for (const char* p = argv[i] + 10; *p;) {
+        char* end = nullptr;
+        long n = std::strtol(p, &end, 10);
+        if (end == p || n < 1 || n > 1024) {
+          std::cerr << "--threads wants thread counts such as 1,2,4,8\n";
+          return 2;
+        }
+        threads.push_back(static_cast<int>(n));
+        p = *end == ',' ? end + 1 : end;
+      }
+      continue;
+    }
+    rest.push_back(argv[i]);
+  }
+  auto* b = benchmark::RegisterBenchmark("BM_PageLayoutThreads", BM_PageLayoutThreads);
+  for (int n : threads) b->Threads(n);
+  b->UseRealTime();
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

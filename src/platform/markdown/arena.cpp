@@ -1,8 +1,9 @@
-// The memory of one render: cmark-gfm allocates every node, text and buffer
-// of a document through a cmark_mem; ours takes them from large blocks that
-// are all released together when the document is done, so no node is freed
-// one by one. cmark_mem's functions take no context, so the arena in use is
-// the calling thread's current one (a render runs on one thread).
+// The memory of one render of a small document: cmark-gfm allocates every
+// node, text and buffer of a document through a cmark_mem; ours takes them
+// from large blocks that are all released together when the document is
+// done, so no node is freed one by one. cmark_mem's functions take no
+// context, so the arena in use is the calling thread's current one (a render
+// runs on one thread). Large documents do not use it (see kArenaMaxInput).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -123,8 +124,8 @@ void* Arena::Reallocate(void* p, size_t size) {
 ArenaScope::ArenaScope(Arena& arena) : previous_(current) { current = &arena; }
 ArenaScope::~ArenaScope() { current = previous_; }
 
-cmark_mem* ArenaMem() { return &arena_mem; }
+cmark_mem* CurrentMem() { return current ? &arena_mem : cmark_get_default_mem_allocator(); }
 
-cmark_node* NewNode(cmark_node_type type) { return cmark_node_new_with_mem(type, &arena_mem); }
+cmark_node* NewNode(cmark_node_type type) { return cmark_node_new_with_mem(type, CurrentMem()); }
 
 }  // namespace vorn::markdown::internal

@@ -2,6 +2,8 @@
 // unique in document order), footnotes are listed at the end, and the table
 // of contents is put together from the headers' HTML once the body is
 // written.
+#include <optional>
+
 #include "platform/markdown/writer.h"
 
 namespace vorn::markdown::internal {
@@ -60,7 +62,10 @@ std::string Writer::Run() {
 }
 
 void Writer::Block(cmark_iter* iter, cmark_node* node, cmark_node_type type, bool entering) {
-  if (entering) typo_.Reset();
+  if (entering) {
+    typo_.Reset();
+    raw_code_depth_ = 0;
+  }
   switch (type) {
     case CMARK_NODE_DOCUMENT:
       break;
@@ -204,10 +209,16 @@ void Writer::Heading(cmark_node* node, bool entering) {
       out_ += '"';
     }
     out_ += '>';
-    if (flags_ & kHtmlToc) toc_.push_back({level, std::move(id), out_.size(), out_.size()});
+    if (flags_ & kHtmlToc) {
+      toc_.push_back({level, std::move(id), out_.size(), out_.size(), {}});
+      in_heading_ = true;
+    }
     return;
   }
-  if (flags_ & kHtmlToc) toc_.back().end = out_.size();
+  if (flags_ & kHtmlToc) {
+    toc_.back().end = out_.size();
+    in_heading_ = false;
+  }
   out_ += "</h";
   out_ += digit;
   out_ += ">\n";
@@ -324,6 +335,11 @@ void Writer::ReturnLink() {
   out_ += "</a>";
 }
 
+void Writer::CutFromToc(size_t begin, std::string replacement) {
+  if (!in_heading_ || toc_.empty() || begin == out_.size()) return;
+  toc_.back().cuts.push_back({begin, out_.size(), std::move(replacement)});
+}
+
 std::string Writer::Toc() const {
   std::string toc = "<nav>\n";
   int level = 0;
@@ -345,7 +361,13 @@ std::string Writer::Toc() const {
     toc += "<a href=\"#";
     EscapeHtml(toc, e.id);
     toc += "\">";
-    toc.append(out_, e.begin, e.end - e.begin);
+    size_t at = e.begin;
+    for (const TocCut& cut : e.cuts) {
+      toc.append(out_, at, cut.begin - at);
+      toc += cut.replacement;
+      at = cut.end;
+    }
+    toc.append(out_, at, e.end - at);
     toc += "</a>";
   }
   if (level > 0) {
@@ -375,7 +397,11 @@ Options TesselOptions() {
 
 std::string ToHtml(std::string_view markdown, const Options& options) {
   internal::Document doc;
-  internal::ArenaScope scope(doc.arena);
+  std::optional<internal::ArenaScope> scope;
+  if (markdown.size() <= internal::kArenaMaxInput) {
+    doc.in_arena = true;
+    scope.emplace(doc.arena);
+  }
   internal::Parse(markdown, options.extensions, doc);
   internal::Writer writer(doc, options);
   return writer.Run();

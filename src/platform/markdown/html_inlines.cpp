@@ -71,7 +71,54 @@ bool AngleAutolink(std::string_view html, std::string_view& url, bool& email) {
   return true;
 }
 
+// The element name of an HTML tag ("<code class=x>" gives "code", "</kbd>"
+// gives "kbd"), lower-cased; closing tells which kind of tag it is. Empty
+// for comments, declarations and the like.
+std::string TagName(std::string_view html, bool& closing) {
+  closing = false;
+  if (html.size() < 3 || html[0] != '<') return {};
+  size_t at = 1;
+  if (html[at] == '/') {
+    closing = true;
+    ++at;
+  }
+  std::string name;
+  while (at < html.size() &&
+         ((html[at] >= 'a' && html[at] <= 'z') || (html[at] >= 'A' && html[at] <= 'Z') ||
+          (!name.empty() && html[at] >= '0' && html[at] <= '9'))) {
+    char c = html[at++];
+    name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  if (at < html.size() && html[at] != '>' && html[at] != '/' && html[at] != ' ' &&
+      html[at] != '\t' && html[at] != '\n' && html[at] != '\r') {
+    return {};
+  }
+  return name;
+}
+
+bool IsLinkTag(std::string_view html) {
+  bool closing = false;
+  return TagName(html, closing) == "a";
+}
+
+// Elements whose text is code: typography must not touch it.
+bool IsRawCodeElement(std::string_view name) {
+  return name == "code" || name == "kbd" || name == "samp" || name == "pre" || name == "script" ||
+         name == "style" || name == "math";
+}
+
 }  // namespace
+
+void Writer::NoteRawTag(std::string_view html) {
+  bool closing = false;
+  std::string name = TagName(html, closing);
+  if (!IsRawCodeElement(name)) return;
+  if (closing) {
+    if (raw_code_depth_ > 0) --raw_code_depth_;
+  } else if (!html.ends_with("/>")) {
+    ++raw_code_depth_;
+  }
+}
 
 bool HasScheme(std::string_view url) {
   if (url.starts_with("//")) return true;
@@ -94,6 +141,7 @@ void Writer::FootnoteReference(cmark_node* node) {
     first = !footnote_linked_[n];
     footnote_linked_[n] = true;
   }
+  size_t begin = out_.size();
   out_ += "<sup class=\"footnote-ref\"";
   if (first) {
     out_ += " id=\"";
@@ -109,13 +157,21 @@ void Writer::FootnoteReference(cmark_node* node) {
   out_ += "\">";
   out_ += number;
   out_ += "</a></sup>";
+  // In a table of contents: the number alone (no second id, no link).
+  if (in_heading_) CutFromToc(begin, "<sup>" + std::string(number) + "</sup>");
   typo_.Note(number);
 }
 
 void Writer::Inline(cmark_iter* iter, cmark_node* node, cmark_node_type type, bool entering) {
   switch (type) {
     case CMARK_NODE_TEXT:
-      typo_.Write(out_, Literal(node));
+      if (raw_code_depth_ > 0) {
+        std::string_view text = Literal(node);
+        EscapeHtml(out_, text);
+        typo_.Note(text);
+      } else {
+        typo_.Write(out_, Literal(node));
+      }
       break;
     case CMARK_NODE_SOFTBREAK:
       if (ext_ & kExtHardLineBreak) {
@@ -147,15 +203,21 @@ void Writer::Inline(cmark_iter* iter, cmark_node* node, cmark_node_type type, bo
       std::string_view html = Literal(node);
       std::string_view url;
       bool email = false;
+      size_t begin = out_.size();
       if ((ext_ & kExtLaxHtmlBlocks) && AngleAutolink(html, url, email)) {
         out_ += "<a href=\"";
         if (email) out_ += "mailto:";
         EscapeHref(out_, url);
         out_ += "\">";
         EscapeHtml(out_, url);
+        CutFromToc(begin);
+        begin = out_.size();
         out_ += "</a>";
+        CutFromToc(begin);
       } else {
         out_ += html;
+        if (IsLinkTag(html)) CutFromToc(begin);
+        NoteRawTag(html);
       }
       // A tag leaves the quote direction as the text before it had it.
       break;
@@ -175,10 +237,13 @@ void Writer::Inline(cmark_iter* iter, cmark_node* node, cmark_node_type type, bo
     }
     case CMARK_NODE_LINK:
       if (!entering) {
+        size_t begin = out_.size();
         out_ += "</a>";
+        CutFromToc(begin);
         break;
       }
       {
+        size_t begin = out_.size();
         std::string_view url = Str(cmark_node_get_url(node));
         std::string_view title = Str(cmark_node_get_title(node));
         // A bare URL that ran on into a shortcode placeholder: the link
@@ -194,8 +259,11 @@ void Writer::Inline(cmark_iter* iter, cmark_node* node, cmark_node_type type, bo
             out_ += '"';
             if (flags_ & kHtmlHrefTargetBlank) out_ += " target=\"_blank\"";
             out_ += '>';
+            CutFromToc(begin);
             EscapeHtml(out_, text.substr(0, cut));
+            begin = out_.size();
             out_ += "</a>";
+            CutFromToc(begin);
             typo_.Write(out_, text.substr(cut));
             cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);  // children and end written
             break;
@@ -211,15 +279,19 @@ void Writer::Inline(cmark_iter* iter, cmark_node* node, cmark_node_type type, bo
         }
         if ((flags_ & kHtmlHrefTargetBlank) && HasScheme(url)) out_ += " target=\"_blank\"";
         out_ += '>';
+        CutFromToc(begin);
       }
       break;
     case CMARK_NODE_IMAGE: {
       if (!entering) break;
       std::string_view title = Str(cmark_node_get_title(node));
+      size_t begin = out_.size();
+      std::string alt;
+      EscapeHtml(alt, PlainText(node));
       out_ += "<img src=\"";
       EscapeHref(out_, Str(cmark_node_get_url(node)));
       out_ += "\" alt=\"";
-      EscapeHtml(out_, PlainText(node));
+      out_ += alt;
       out_ += '"';
       if (!title.empty()) {
         out_ += " title=\"";
@@ -227,6 +299,7 @@ void Writer::Inline(cmark_iter* iter, cmark_node* node, cmark_node_type type, bo
         out_ += '"';
       }
       out_ += close_void_;
+      if (in_heading_) CutFromToc(begin, std::move(alt));
       typo_.Note("x");
       // The description is the alt text: skip the children.
       cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);

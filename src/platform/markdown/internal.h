@@ -24,8 +24,8 @@ namespace vorn::markdown::internal {
 
 // ---- Memory ---------------------------------------------------------------------
 
-// The memory of one document: handed out in large blocks, released all at
-// once. Not for use by several threads.
+// The memory of one small document: handed out in large blocks, released
+// all at once. Not for use by several threads.
 class Arena {
  public:
   Arena() = default;
@@ -47,7 +47,12 @@ class Arena {
   char* last_ = nullptr;  // the latest allocation, which may grow in place
 };
 
-// Makes arena the one ArenaMem() allocates from on this thread, for the
+// Inputs up to this size are parsed in an arena. An arena never frees, so a
+// large document's buffers (which cmark grows and frees as it goes) would
+// pile up in fresh memory: beyond this size the C heap is faster.
+inline constexpr size_t kArenaMaxInput = 256 * 1024;
+
+// Makes arena the one CurrentMem() allocates from on this thread, for the
 // scope's life.
 class ArenaScope {
  public:
@@ -60,28 +65,34 @@ class ArenaScope {
   Arena* previous_;
 };
 
-// cmark's allocator over the current arena, and a new node from it.
-cmark_mem* ArenaMem();
+// cmark's allocator for this thread: the current arena's, else the heap's.
+cmark_mem* CurrentMem();
+// A new node, allocated as the parser allocates its own.
 cmark_node* NewNode(cmark_node_type type);
 
 // ---- Parsed documents --------------------------------------------------------
 
 // A parsed document: the tree and the text it was parsed from (node
-// positions are lines and byte columns of that text). Every node lives in
+// positions are lines and byte columns of that text). The document owns its
+// tree and every node taken out of it; with in_arena, all of them live in
 // `arena`, which must be the current arena while the tree is worked on.
 struct Document {
   Document() = default;
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
+  ~Document();
 
-  // Takes node out of the tree. Its memory stays until the document goes
-  // (text nodes moved elsewhere may still point into it).
-  void Detach(cmark_node* node) { cmark_node_unlink(node); }
+  // Takes node (or a separate tree) out of the tree. Its memory stays until
+  // the document goes (text nodes moved elsewhere may still point into it).
+  void Detach(cmark_node* node);
+  // Makes new_root the tree; the old one is kept until the document goes.
+  void Replace(cmark_node* new_root);
   // The byte at a node position (line and column from 1) of source; 0 when
   // outside it.
   char At(int line, int column);
 
   Arena arena;
+  bool in_arena = false;
   cmark_node* root = nullptr;
   std::string_view source;  // the parsed text: the input or `edited`
   std::string edited;       // the input after our own source passes
@@ -91,6 +102,7 @@ struct Document {
 
  private:
   std::vector<size_t> line_starts_;  // made on first need
+  std::vector<cmark_node*> detached_;
 };
 
 // Parses markdown with the switches of `extensions` into doc.

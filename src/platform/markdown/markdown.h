@@ -33,12 +33,13 @@
 //                         eighth column instead of every fourth.
 //   kExtFootnotes         [^label] references and [^label]: definitions.
 //   kExtNoEmptyLineBeforeBlock
-//                         a list, block quote or fenced code block may start
-//                         right after a line of paragraph text (CommonMark's
-//                         rule). When off, outside list items such a line
-//                         continues the paragraph instead, as if it were
-//                         escaped, so a block needs an empty line before it;
-//                         lists nested in list items are not affected.
+//                         a list or block quote may start right after a
+//                         line of paragraph text (CommonMark's rule). When
+//                         off, outside list items such a line continues the
+//                         paragraph instead, as if it were escaped, so these
+//                         blocks need an empty line before them; lists nested
+//                         in list items are not affected. A code fence ends
+//                         the paragraph and opens its block either way.
 //   kExtHeaderIds         an explicit identifier written at the end of a
 //                         header, "# Title {#my-id}".
 //   kExtTitleblock        lines beginning with "%" at the very start of the

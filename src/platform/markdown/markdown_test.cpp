@@ -90,8 +90,8 @@ TEST(Markdown, ExtensionSwitches) {
       {"ordered list needs empty line", "Steps:\n1. a\n2. b", kDef, kBase,
        "<p>Steps:\n1. a\n2. b</p>\n"},
       {"quote needs empty line", "Said:\n> a\n> b", kDef, kBase, "<p>Said:\n&gt; a\n&gt; b</p>\n"},
-      {"fence needs empty line", "Ex:\n```\nx\n```\nafter", kDef, kBase,
-       "<p>Ex:\n```\nx\n```\nafter</p>\n"},
+      {"fence opens right after text", "Ex:\n```\nx\n```\nafter", kDef, kBase,
+       "<p>Ex:</p>\n<pre><code>x\n</code></pre>\n<p>after</p>\n"},
       {"nested list needs none", "- a\n  - b", kDef, kBase,
        "<ul>\n<li>a\n<ul>\n<li>b</li>\n</ul>\n</li>\n</ul>\n"},
       {"in quote too", "> p\n> - l", kDef, kBase, "<blockquote>\n<p>p\n- l</p>\n</blockquote>\n"},
@@ -221,6 +221,72 @@ TEST(Markdown, TableOfContents) {
   });
 }
 
+TEST(Markdown, FenceRightAfterParagraphLine) {
+  // The fence opens whatever kExtNoEmptyLineBeforeBlock says: its lines are
+  // not paragraph text, "---" in it is no header underline and HTML in it
+  // stays escaped.
+  const char* input =
+      "Use it so:\n```html\n<script type=\"module\">\"a\" -- b</script>\n---\n```\n"
+      "Then:\n~~~\nx\n~~~";
+  const char* want =
+      "<p>Use it so:</p>\n<pre><code class=\"language-html\">&lt;script "
+      "type=&quot;module&quot;&gt;&quot;a&quot; -- b&lt;/script&gt;\n---\n</code></pre>\n"
+      "<p>Then:</p>\n<pre><code>x\n</code></pre>\n";
+  RunCases({
+      {"switch off", input, kDef, kTypo, want},
+      {"switch on", input, kDef | kExtNoEmptyLineBeforeBlock, kTypo, want},
+      {"in a block quote", "> Ex:\n> ```\n> a -- b\n> ```", kDef, kTypo,
+       "<blockquote>\n<p>Ex:</p>\n<pre><code>a -- b\n</code></pre>\n</blockquote>\n"},
+      {"list still needs an empty line", "Ex:\n- a\n```\nb\n```", kDef, kBase,
+       "<p>Ex:\n- a</p>\n<pre><code>b\n</code></pre>\n"},
+  });
+}
+
+TEST(Markdown, TableOfContentsHoldsOneLinkPerEntry) {
+  constexpr HtmlFlags kToc = kBase | kHtmlToc;
+  RunCases({
+      {"markdown link in header", "# 2.30.0 [Full changelog](https://x.org/c \"t\")", kDef, kToc,
+       "<nav>\n<ul>\n<li><a href=\"#2-30-0-full-changelog\">2.30.0 Full changelog</a></li>\n"
+       "</ul>\n</nav>\n\n<h1 id=\"2-30-0-full-changelog\">2.30.0 <a href=\"https://x.org/c\" "
+       "title=\"t\">Full changelog</a></h1>\n"},
+      {"image and emphasis in a link", "# [*Go* ![logo \"x\"](l.png)](/go) now", kDef, kToc,
+       "<nav>\n<ul>\n<li><a href=\"#go-logo-x-now\"><em>Go</em> logo &quot;x&quot; now</a></li>\n"
+       "</ul>\n</nav>\n\n<h1 id=\"go-logo-x-now\"><a href=\"/go\"><em>Go</em> "
+       "<img src=\"l.png\" alt=\"logo &quot;x&quot;\" /></a> now</h1>\n"},
+      {"bare url and raw link", "# See www.x.org and <a href=\"/r\">raw</a>", kDef, kToc,
+       "<nav>\n<ul>\n<li><a href=\"#see-www-x-org-and-raw\">See www.x.org and raw</a></li>\n"
+       "</ul>\n</nav>\n\n<h1 id=\"see-www-x-org-and-raw\">See <a href=\"http://www.x.org\">"
+       "www.x.org</a> and <a href=\"/r\">raw</a></h1>\n"},
+      {"footnote reference", "# A[^1]\n\n[^1]: n", kDef, kToc,
+       "<nav>\n<ul>\n<li><a href=\"#a\">A<sup>1</sup></a></li>\n</ul>\n</nav>\n\n"
+       "<h1 id=\"a\">A<sup class=\"footnote-ref\" id=\"fnref:1\"><a href=\"#fn:1\">1</a>"
+       "</sup></h1>\n<div class=\"footnotes\">\n\n<hr />\n\n<ol>\n<li id=\"fn:1\">n <a "
+       "class=\"footnote-return\" href=\"#fnref:1\"><sup>[return]</sup></a></li>\n</ol>\n"
+       "</div>\n"},
+      {"links outside headers untouched", "# A\n\n[b](/b)", kDef, kToc,
+       "<nav>\n<ul>\n<li><a href=\"#a\">A</a></li>\n</ul>\n</nav>\n\n<h1 id=\"a\">A</h1>\n"
+       "<p><a href=\"/b\">b</a></p>\n"},
+  });
+}
+
+TEST(Markdown, NoTypographyInRawCodeElements) {
+  RunCases({
+      {"code", "Set <code>checked=\"\"</code> and \"q\"", kDef, kTypo,
+       "<p>Set <code>checked=&quot;&quot;</code> and &ldquo;q&rdquo;</p>\n"},
+      {"kbd samp pre, any case", "<KBD>a--b</KBD> <samp>'x'</samp> <pre>1/2...</pre> 1/2", kDef,
+       kTypo, "<p><KBD>a--b</KBD> <samp>'x'</samp> <pre>1/2...</pre> &frac12;</p>\n"},
+      {"script style math", "In <script>a--b</script><style>\"s\"</style><math>x--y</math> a--b",
+       kDef, kTypo,
+       "<p>In <script>a--b</script><style>&quot;s&quot;</style><math>x--y</math> a&ndash;b</p>\n"},
+      {"nested tags inside", "<code><b>\"x\"</b> -- y</code> \"z\"", kDef, kTypo,
+       "<p><code><b>&quot;x&quot;</b> -- y</code> &ldquo;z&rdquo;</p>\n"},
+      {"other elements keep it", "<span>\"x\"</span> <codex>a--b</codex>", kDef, kTypo,
+       "<p><span>&ldquo;x&rdquo;</span> <codex>a&ndash;b</codex></p>\n"},
+      {"unclosed ends with its paragraph", "<code>\"a\"\n\n\"b\"", kDef, kTypo,
+       "<p><code>&quot;a&quot;</p>\n<p>&ldquo;b&rdquo;</p>\n"},
+  });
+}
+
 TEST(Markdown, HeaderIdSuffix) {
   Options o;
   o.flags |= kHtmlToc;
@@ -298,8 +364,27 @@ TEST(Markdown, HostileInput) {
   }
 }
 
+TEST(Markdown, LargeDocumentsRenderAsSmallOnes) {
+  // Small documents are parsed in an arena, large ones on the heap; the
+  // passes that reshape the tree (definition lists, paragraphs that lists
+  // continue, inline HTML) must give the same HTML either way.
+  const std::string piece =
+      "Some *text* with `code` and <b>html</b>.\n\nTerm\n: its definition\n\n"
+      "Steps:\n- a\n- b\n\n- c\n\n    indented\n\n| x | y |\n|---|---|\n| 1 | 2 |\n\n";
+  Options o = TesselOptions();
+  o.extensions &= ~kExtNoEmptyLineBeforeBlock;
+  o.flags |= kHtmlSmartypants;
+  std::string small = ToHtml(piece, o);
+  std::string big_input, want;
+  while (big_input.size() < 300 * 1024) {
+    big_input += piece;
+    want += small;
+  }
+  EXPECT_EQ(ToHtml(big_input, o), want);
+}
+
 TEST(Markdown, ConcurrentRenders) {
-  // Each thread renders with its own arena; results match one thread's.
+  // Each thread renders its own documents; results match one thread's.
   std::vector<std::string> inputs = {"# A\n\nText *b* [^1]\n\n[^1]: n\n",
                                      "Term\n: def\n\n| a |\n|---|\n| 1 |\n", "Steps:\n- a\n- b\n",
                                      std::string(3000, 'x') + "\n\n```go\ncode\n```\n"};

@@ -1,7 +1,7 @@
 // Parser set-up: our source passes (title block, eight-column tabs), the
 // cmark-gfm parser with the extensions the switches ask for, and the rule
-// that a block needs an empty line before it when kExtNoEmptyLineBeforeBlock
-// is off.
+// that a list or block quote needs an empty line before it when
+// kExtNoEmptyLineBeforeBlock is off.
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 
@@ -40,7 +40,7 @@ cmark_node* CmarkParse(std::string_view text, markdown::Extensions ext) {
   int options = CMARK_OPT_UNSAFE | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE;
   if (ext & kExtFootnotes) options |= CMARK_OPT_FOOTNOTES;
   if (ext & kExtLaxHtmlBlocks) options |= CMARK_OPT_LIBERAL_HTML_TAG;
-  cmark_parser* parser = cmark_parser_new_with_mem(options, ArenaMem());
+  cmark_parser* parser = cmark_parser_new_with_mem(options, CurrentMem());
   const Registered& r = Registry();
   if ((ext & kExtTables) && r.table) cmark_parser_attach_syntax_extension(parser, r.table);
   if ((ext & kExtStrikethrough) && r.strikethrough) {
@@ -150,8 +150,8 @@ class Escaper {
     edits_.push_back(starts_[line - 1] + at);
   }
 
-  // Walks the blocks (not their inline content) for paragraphs that a list,
-  // block quote or fence interrupts, outside list items.
+  // Walks the blocks (not their inline content) for paragraphs that a list
+  // or block quote interrupts, outside list items.
   void Collect(cmark_node* root) {
     std::vector<cmark_node*> containers{root};
     while (!containers.empty()) {
@@ -200,13 +200,9 @@ class Escaper {
         for (int l = first; l < blank; ++l) Escape(l, col, ">", false);
         break;
       }
-      case CMARK_NODE_CODE_BLOCK: {
-        if (!IsFenced(next)) break;
-        int col = cmark_node_get_start_column(next);
-        Escape(first, col, "`~", false);
-        if (last > first) EscapeAfterPrefix(last, "`~");
-        break;
-      }
+      // A code fence always ends the paragraph and opens its block: were it
+      // escaped, its lines would be read as paragraph text and any HTML in
+      // them would become live markup.
       default:
         break;
     }
@@ -266,7 +262,7 @@ void Parse(std::string_view markdown, markdown::Extensions ext, Document& doc) {
     doc.edited = ExpandIndentTabs(text);
     text = doc.edited;
   }
-  doc.root = CmarkParse(text, ext);
+  doc.Replace(CmarkParse(text, ext));
   if (!(ext & kExtNoEmptyLineBeforeBlock)) {
     for (int pass = 0; pass < kMaxEscapePasses; ++pass) {
       Escaper escaper(text);
@@ -274,7 +270,7 @@ void Parse(std::string_view markdown, markdown::Extensions ext, Document& doc) {
       if (escaper.empty()) break;
       doc.edited = escaper.Apply();
       text = doc.edited;
-      doc.root = CmarkParse(text, ext);  // the old tree stays in the arena
+      doc.Replace(CmarkParse(text, ext));
     }
   }
   doc.source = text;

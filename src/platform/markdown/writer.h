@@ -39,11 +39,20 @@ class Writer {
   std::string Run();
 
  private:
+  // A piece of a header's HTML that its table-of-contents entry writes
+  // differently: the tags of a link (the entry is a link itself, and links
+  // do not nest), an image as its alternative text.
+  struct TocCut {
+    size_t begin;
+    size_t end;
+    std::string replacement;
+  };
   struct TocEntry {
     int level;
     std::string id;
     size_t begin;
     size_t end;
+    std::vector<TocCut> cuts;
   };
 
   void Cr() {
@@ -62,6 +71,12 @@ class Writer {
   std::string Unique(std::string id);
   bool Tight(cmark_node* paragraph);
   std::string Toc() const;
+  // Inside a header while a table of contents is made: what was written
+  // since begin is left out of (or replaced in) the header's entry.
+  void CutFromToc(size_t begin, std::string replacement = {});
+  // Notes raw inline HTML that opens or closes an element whose text is
+  // code (<code>, <kbd>, <pre>, ...): typography stays out of it.
+  void NoteRawTag(std::string_view html);
 
   Document& doc_;
   const Options& options_;
@@ -72,6 +87,8 @@ class Writer {
   std::string out_;
 
   std::vector<TocEntry> toc_;
+  bool in_heading_ = false;
+  int raw_code_depth_ = 0;  // raw code elements open in the current block
   std::unordered_map<std::string, int> ids_;
 
   int footnote_ = 0;                   // number of the footnote being written

@@ -17,7 +17,7 @@ bool KeyTakesText(const Type* key) { return key == types::String() || key == typ
 // reference to a record stays one (the record's methods take it as it is).
 Value Receiver(const Value& v, bool* is_nil) {
   *is_nil = false;
-  Value r = v;
+  Value r = Pass(v);
   while (r.kind() == Kind::kPointer) {
     if (r.IsNil()) {
       *is_nil = true;
@@ -41,7 +41,7 @@ Value State::EvalPipeline(const Value& dot, const PipeNode* pipe) {
   At(pipe);
   Value value;
   for (const auto& cmd : pipe->cmds) value = EvalCommand(dot, cmd.get(), value);
-  for (const auto& v : pipe->decl) Push(v->ident[0], value);
+  for (const auto& v : pipe->decl) Push(v->ident[0], Pass(value));
   return value;
 }
 
@@ -76,7 +76,7 @@ Value State::EvalCommand(const Value& dot, const CommandNode* cmd, const Value& 
     case NodeType::kBool:
       return Value::Bool(static_cast<const BoolNode*>(first)->value);
     case NodeType::kDot:
-      return dot;
+      return Pass(dot);
     case NodeType::kNil:
       Errorf("nil is not a command");
     case NodeType::kNumber:
@@ -118,7 +118,7 @@ Value State::EvalVariableNode(const Value& dot, const VariableNode* v, Args args
   const Value& value = VarValue(v->ident[0]);
   if (v->ident.size() == 1) {
     NotAFunction(args, final);
-    return value;
+    return Pass(value);
   }
   return EvalFieldChain(dot, value, v, std::span(v->ident).subspan(1), v->caches, 1, args, final);
 }
@@ -127,7 +127,7 @@ Value State::EvalFieldChain(const Value& dot, const Value& receiver, const Node*
                             std::span<const std::string> ident, const MemberCaches& caches,
                             size_t first_slot, Args args, const Value& final) {
   size_t n = ident.size();
-  Held h{receiver, false};
+  Held h{Pass(receiver), false};
   for (size_t i = 0; i + 1 < n; ++i) {
     h = EvalField(dot, ident[i], node, {}, Value(), h, caches, first_slot + i);
   }
@@ -151,7 +151,7 @@ Held State::EvalField(const Value& dot, const std::string& name, const Node* nod
       Callee callee;
       callee.sig = &member->method->sig;
       callee.method = member->method;
-      callee.self = member->Receiver(r);
+      callee.self = member->via.empty() ? Pass(r) : member->Receiver(r);
       return Held{EvalCall(dot, callee, node, name, args, final), false};
     }
   }
@@ -166,7 +166,14 @@ Held State::EvalField(const Value& dot, const std::string& name, const Node* nod
         Errorf(name + " is an unexported field of struct type " + declared->name());
       }
       if (has_args) Errorf(name + " has arguments but cannot be invoked as function");
-      Value v = f->get(member->Receiver(r));
+      Value v;
+      if (member->via.empty()) {
+        // A stored field of a borrowed record is borrowed in turn: it lives
+        // as long as the record.
+        v = (f->ref && r.IsBorrowed()) ? Value::Borrow(*f->ref(r)) : f->get(r);
+      } else {
+        v = f->get(member->Receiver(r));
+      }
       bool holder = f->type == types::Any() && v.IsAbsent();
       return Held{std::move(v), holder};
     }
@@ -210,7 +217,7 @@ Value State::EvalFilter(const Value& dot, const IdentifierNode* id, Args args, c
   ArgBuffer argv(rest.size() + (final.IsValid() ? 1 : 0));
   size_t i = 0;
   for (; i < rest.size(); ++i) argv[i] = EvalArg(dot, types::Any(), rest[i].get());
-  if (final.IsValid()) argv[i] = final;
+  if (final.IsValid()) argv[i] = Pass(final);
   std::string text;
   id->filter->Apply(argv.span(), text);
   return Value::String(std::move(text));
@@ -251,7 +258,7 @@ Value State::EvalCall(const Value& dot, const Callee& callee, const Node* node,
       // The piped value lands on a fixed parameter or in the variadic part.
       t = num_in - 1 < num_fixed ? sig.params[num_in - 1] : t->elem();
     }
-    argv[i] = ValidateType(final, t);
+    argv[i] = ValidateType(Pass(final), t);
   }
   Result<Value> result;
   try {
@@ -305,7 +312,7 @@ Value State::EvalArg(const Value& dot, const Type* typ, const Node* n) {
   At(n);
   switch (n->type) {
     case NodeType::kDot:
-      return ValidateType(dot, typ);
+      return ValidateType(Pass(dot), typ);
     case NodeType::kNil:
       if (typ != nullptr && typ->nilable()) {
         return typ->kind() == Kind::kInterface ? Value() : Value::Nil(typ);

@@ -79,9 +79,11 @@ void State::Errorf(const std::string& message) {
 
 void State::Start(const Value& data, const Tree& tree) {
   DepthGuard guard(*this);
-  Push("$", data);
+  // The caller keeps data alive, unchanged, for the whole execution.
+  Value root = Value::Borrow(data);
+  Push("$", Pass(root));
   frame_ = 0;
-  Walk(data, tree.root());
+  Walk(root, tree.root());
 }
 
 const Value& State::VarValue(std::string_view name) {
@@ -207,8 +209,8 @@ void State::WalkRange(const Value& dot, const BranchNode* n) {
   DepthGuard guard(*this);
   bool iterated = false;
   auto one = [&](const Value& index, const Value& elem) {
-    if (ndecl > 0) SetTopVar(1, elem);
-    if (ndecl > 1) SetTopVar(2, index);
+    if (ndecl > 0) SetTopVar(1, Pass(elem));
+    if (ndecl > 1) SetTopVar(2, Pass(index));
     Walk(elem, n->list.get());
     Pop(mark);
     iterated = true;
@@ -216,6 +218,15 @@ void State::WalkRange(const Value& dot, const BranchNode* n) {
   switch (val.kind()) {
     case Kind::kList:
     case Kind::kArray: {
+      if (val.IsBorrowed()) {
+        // A list of the data: its elements are borrowed as it is. Index by
+        // index all the same.
+        const std::vector<Value>* elems = val.ListElems();
+        for (size_t i = 0; elems && i < elems->size(); ++i) {
+          one(Value::Int(static_cast<int64_t>(i)), Value::Borrow((*elems)[i]));
+        }
+        break;
+      }
       List list = val.AsList();
       // Index by index: the body may change the list.
       for (size_t i = 0; i < list.size(); ++i) {
@@ -256,7 +267,7 @@ void State::WalkTemplate(const Value& dot, const TemplateNode* n) {
   size_t mark = Mark();
   name_ = n->name;
   frame_ = mark;
-  Push("$", new_dot);
+  Push("$", Pass(new_dot));
   Walk(new_dot, tree->root());
   Pop(mark);
   frame_ = saved_frame;

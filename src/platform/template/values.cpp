@@ -110,7 +110,7 @@ Value ZeroOf(const Type* t) {
 
 Value Indirect(const Value& v, bool* is_nil) {
   *is_nil = false;
-  Value r = v;
+  Value r = Pass(v);
   while (r.kind() == Kind::kPointer) {
     if (r.IsNil()) {
       *is_nil = true;

@@ -14,6 +14,13 @@
 
 namespace vorn::tmpl {
 
+// A copy of v for the executor's own use: a borrowed value stays borrowed
+// (no reference counted), any other is copied as usual. What the executor
+// reads from its data is borrowed: the data outlives the execution, and
+// reading it from many threads at once must write nothing into it. Every
+// copy made outside the executor (by a function or method it calls) counts.
+inline Value Pass(const Value& v) { return v.IsBorrowed() ? Value::Borrow(v) : v; }
+
 const Type* ComplexType();
 Value MakeComplex(double re, double im);
 bool IsComplex(const Value& v);

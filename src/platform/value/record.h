@@ -301,6 +301,17 @@ class RecordBuilder {
     return *this;
   }
 
+  // A field stored as a Value member that is set before templates read it
+  // and not changed while they run: the template executor reads it in place
+  // (borrowed), without counting a reference on what it holds.
+  RecordBuilder& FieldRef(std::string name, const Type* type, Value T::*member) {
+    FieldFn(std::move(name), type, [member](const T& self) { return self.*member; });
+    fields_.back().ref = [member](const Value& self) -> const Value* {
+      return &(self.As<T>()->*member);
+    };
+    return *this;
+  }
+
   // Embeds the record E, a base class of T: E's members are promoted.
   template <class E>
   RecordBuilder& Embed() {

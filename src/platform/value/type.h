@@ -76,6 +76,9 @@ struct Signature {
 
 using MethodFn = std::function<Result<Value>(const Value& self, std::span<const Value> args)>;
 using FieldFn = std::function<Value(const Value& self)>;
+// Where a field's value is stored in the record, for fields whose value is
+// set once before templates read it and then left alone.
+using FieldRefFn = std::function<const Value*(const Value& self)>;
 
 struct Method {
   std::string name;
@@ -87,6 +90,7 @@ struct Field {
   std::string name;
   const Type* type = nullptr;
   FieldFn get;
+  FieldRefFn ref;         // may be empty; when set, *ref(self) is what get gives
   bool embedded = false;  // an embedded record, whose members are promoted
   bool exported() const { return !name.empty() && name[0] >= 'A' && name[0] <= 'Z'; }
 };

@@ -34,7 +34,7 @@ struct ErrorObj : Object {
 };
 
 Value::Value(const Type* t, Object* o) : type_(t), o_(o) {
-  if (o_) o_->Retain();
+  if (o) o->Retain();
 }
 
 Value Value::Bool(bool b) { return OfBool(types::Bool(), b); }
@@ -88,7 +88,7 @@ Value Value::Nil(const Type* t) { return Value(t, nullptr); }
 
 Value Value::PointerTo(const Value& v) {
   const Type* elem = v.type_ ? v.type_ : types::Any();
-  if (elem->kind() == Kind::kRecord) return Value(types::PointerTo(elem), v.o_);
+  if (elem->kind() == Kind::kRecord) return Value(types::PointerTo(elem), v.obj());
   return Value(types::PointerTo(elem), new Cell(v));
 }
 
@@ -103,25 +103,25 @@ bool Value::IsNil() const {
     case Kind::kMap:
     case Kind::kPointer:
     case Kind::kFunc:
-      return o_ == nullptr;
+      return obj() == nullptr;
     default:
       return false;
   }
 }
 
 const std::string& Value::AsString() const {
-  if (kind() != Kind::kString || o_ == nullptr) return EmptyString();
-  return static_cast<const StringObj*>(o_)->s;
+  if (kind() != Kind::kString || obj() == nullptr) return EmptyString();
+  return static_cast<const StringObj*>(obj())->s;
 }
 
 List Value::AsList() const {
   if (kind() != Kind::kList && kind() != Kind::kArray) return List();
-  return List(type_, Ref<List::Storage>(static_cast<List::Storage*>(o_)));
+  return List(type_, Ref<List::Storage>(static_cast<List::Storage*>(obj())));
 }
 
 Map Value::AsMap() const {
   if (kind() != Kind::kMap) return Map();
-  return Map(type_, Ref<Map::Storage>(static_cast<Map::Storage*>(o_)));
+  return Map(type_, Ref<Map::Storage>(static_cast<Map::Storage*>(obj())));
 }
 
 const vorn::Time& Value::AsTime() const {
@@ -135,11 +135,11 @@ const vorn::Time& Value::AsTime() const {
 }
 
 vorn::Error Value::AsError() const {
-  if (kind() == Kind::kPointer && type_->elem() == types::ErrorValue() && o_) {
-    return static_cast<const ErrorObj*>(o_)->e;
+  if (kind() == Kind::kPointer && type_->elem() == types::ErrorValue() && obj()) {
+    return static_cast<const ErrorObj*>(obj())->e;
   }
   if (type_ == types::ErrorValue()) {
-    return o_ ? static_cast<const ErrorObj*>(o_)->e : vorn::Error();
+    return obj() ? static_cast<const ErrorObj*>(obj())->e : vorn::Error();
   }
   auto text = TextForm();
   if (type_ && (type_->error_method() ||
@@ -150,10 +150,15 @@ vorn::Error Value::AsError() const {
 }
 
 Value Value::Elem() const {
-  if (kind() != Kind::kPointer || o_ == nullptr) return Value();
+  if (kind() != Kind::kPointer || obj() == nullptr) return Value();
   const Type* elem = type_->elem();
-  if (elem->kind() == Kind::kRecord) return Value(elem, o_);
-  return static_cast<const Cell*>(o_)->v;
+  if (elem->kind() == Kind::kRecord) return Value(elem, obj());
+  return static_cast<const Cell*>(obj())->v;
+}
+
+const std::vector<Value>* Value::ListElems() const {
+  if ((kind() != Kind::kList && kind() != Kind::kArray) || obj() == nullptr) return nullptr;
+  return &static_cast<const List::Storage*>(obj())->elems;
 }
 
 size_t Value::Len() const {
@@ -161,8 +166,11 @@ size_t Value::Len() const {
     case Kind::kString:
       return AsString().size();
     case Kind::kList:
-    case Kind::kArray:
-      return AsList().size();
+    case Kind::kArray: {
+      // In place: a handle would count a reference on shared storage.
+      const std::vector<Value>* elems = ListElems();
+      return elems ? elems->size() : 0;
+    }
     case Kind::kMap:
       return AsMap().size();
     default:
@@ -179,11 +187,11 @@ std::optional<std::string> Value::TextForm() const {
     const Type* elem = type_->elem();
     m = elem->error_method();
     if (!m) m = elem->string_method();
-    if (m && o_ == nullptr) return std::string("<nil>");
+    if (m && obj() == nullptr) return std::string("<nil>");
     if (m && elem->kind() != Kind::kRecord) self = Elem();
   }
   if (!m) return std::nullopt;
-  if (self.kind() == Kind::kPointer && self.o_ == nullptr) return std::string("<nil>");
+  if (self.kind() == Kind::kPointer && self.obj() == nullptr) return std::string("<nil>");
   auto [out, err] = m->call(self, {});
   if (err) return err.message();
   return out.AsString();

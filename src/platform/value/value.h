@@ -44,8 +44,12 @@ class Map;
 class Value {
  public:
   Value() : type_(nullptr), u_(0) {}  // absent
+  // A copy always counts a reference, also the copy of a borrowed value.
   Value(const Value& o) : type_(o.type_), u_(o.u_) {
-    if (type_ && IsHeapKind(type_->kind()) && o_) o_->Retain();
+    if (type_ && IsHeapKind(type_->kind()) && u_) {
+      u_ &= ~kBorrowedBit;
+      o_->Retain();
+    }
   }
   Value(Value&& o) noexcept : type_(o.type_), u_(o.u_) {
     o.type_ = nullptr;
@@ -106,6 +110,20 @@ class Value {
   Value(const List& l);
   Value(const Map& m);
 
+  // A borrowed value: the same value, without a reference counted, so that
+  // reading it from several threads writes nothing into the shared object.
+  // It is valid only while something else keeps v's object alive and does
+  // not change it; its copies are ordinary values again (they count). The
+  // template executor borrows what it reads from its data.
+  static Value Borrow(const Value& v) {
+    Value b;
+    b.type_ = v.type_;
+    b.u_ = v.u_;
+    if (b.type_ && IsHeapKind(b.type_->kind()) && b.u_) b.u_ |= kBorrowedBit;
+    return b;
+  }
+  bool IsBorrowed() const { return type_ && IsHeapKind(type_->kind()) && (u_ & kBorrowedBit) != 0; }
+
   const Type* type() const { return type_; }
   Kind kind() const { return type_ ? type_->kind() : Kind::kInvalid; }
   bool IsValid() const { return type_ != nullptr; }
@@ -124,7 +142,7 @@ class Value {
   const vorn::Time& AsTime() const;
   vorn::Duration AsDuration() const { return vorn::Duration(i_); }
   vorn::Error AsError() const;
-  Object* object() const { return IsHeapKind(kind()) ? o_ : nullptr; }
+  Object* object() const { return IsHeapKind(kind()) ? obj() : nullptr; }
   // The C++ object of a record or a reference to a record.
   template <class T>
   T* As() const {
@@ -135,6 +153,9 @@ class Value {
   Value Elem() const;
   // Length of a text, list, array or map (0 otherwise).
   size_t Len() const;
+  // The elements of a list or array in place (null for a nil list and for
+  // other kinds); valid while the list lives and is not changed.
+  const std::vector<Value>* ListElems() const;
 
   // For a value whose type has a String method: its text. Also the text of an
   // error value.
@@ -145,8 +166,13 @@ class Value {
   friend class Map;
   Value(const Type* t, Object* o);  // takes a new reference on o
   void Drop() {
-    if (type_ && IsHeapKind(type_->kind()) && o_) o_->Release();
+    if (type_ && IsHeapKind(type_->kind()) && u_ && !(u_ & kBorrowedBit)) o_->Release();
   }
+  // The object of a heap kind, without the borrowed mark.
+  Object* obj() const { return reinterpret_cast<Object*>(u_ & ~kBorrowedBit); }
+
+  // Set in the (aligned) object pointer of a borrowed value.
+  static constexpr uint64_t kBorrowedBit = 1;
 
   const Type* type_;
   union {

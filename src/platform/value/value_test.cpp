@@ -71,6 +71,35 @@ TEST(Value, ListsAndMapsAreShared) {
   EXPECT_EQ(lv.AsList()[1].AsString(), "y");
 }
 
+TEST(Value, BorrowedValues) {
+  Value s = Value::String("abc");
+  Value b = Value::Borrow(s);
+  EXPECT_TRUE(b.IsBorrowed());
+  EXPECT_FALSE(s.IsBorrowed());
+  EXPECT_EQ(b.AsString(), "abc");
+  EXPECT_TRUE(DeepEqual(b, s));
+  Value copy = b;  // a copy counts again
+  EXPECT_FALSE(copy.IsBorrowed());
+  Value moved = std::move(b);
+  EXPECT_TRUE(moved.IsBorrowed());
+  moved = Value();  // drops nothing
+  s = Value();      // the copy keeps the text
+  EXPECT_EQ(copy.AsString(), "abc");
+
+  List l(types::ListOfString(), {Value::String("x"), Value::String("y")});
+  Value lv(l);
+  Value bl = Value::Borrow(lv);
+  EXPECT_EQ(bl.Len(), 2u);
+  ASSERT_NE(bl.ListElems(), nullptr);
+  EXPECT_EQ((*bl.ListElems())[1].AsString(), "y");
+  EXPECT_EQ(bl.AsList()[0].AsString(), "x");
+  EXPECT_EQ(Value::Borrow(Value::Nil(types::ListOfString())).ListElems(), nullptr);
+  // Scalars have nothing to borrow.
+  EXPECT_FALSE(Value::Borrow(Value::Int(3)).IsBorrowed());
+  EXPECT_EQ(Value::Borrow(Value::Int(3)).AsInt(), 3);
+  EXPECT_FALSE(Value().IsBorrowed());
+}
+
 TEST(Value, MapKeyOrder) {
   Map m(types::MapAnyAny());
   m.Set(Value::String("b"), Value::Int(1));

@@ -4,6 +4,9 @@
 // sitemap. Each is a list node rendered through the writing operations of
 // the render sequence.
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -86,8 +89,12 @@ struct taxRenderInfo {
 namespace {
 
 // A list's pagers after its first page: the page-1 alias, then one node per
-// further pager. on_error decides whether a failing pager ends the list
-// (returns the error) or only reports it (returns none).
+// further pager, rendered on worker tasks that take the pagers in order. A
+// list of 10,000 pages has 1,000 pagers, which one task would render one
+// after the other. on_error decides whether a failing pager ends the list
+// (returns the error) or only reports it (returns none); it sees the errors
+// in pager order, and once a pager's error ends the list no task starts a
+// further pager.
 Error writePagers(Site& s, const Node& first, std::string_view base,
                   const std::function<vorn::Ref<Node>()>& newNode, std::string_view description,
                   const std::vector<std::string>& layouts, const std::string& pager_format_base,
@@ -99,7 +106,15 @@ Error writePagers(Site& s, const Node& first, std::string_view base,
   s.WriteDestAlias(helpers::PaginateAliasPath(base, 1), s.permalink(base.empty() ? "/" : base));
   const std::string paginate_path = ombri::GetString("paginatePath");
   const int64_t pagers = pager->p->numberOfPagers();
-  for (int64_t n = 2; n <= pagers; ++n) {
+  if (pagers < 2) return Error();
+
+  std::mutex mu;  // guards errors, stop_at and the calls of on_error
+  std::map<int64_t, Error> errors;
+  int64_t reported_to = 1;  // errors up to here went through on_error
+  int64_t stop_at = pagers + 1;
+  Error stop;
+  std::atomic<int64_t> next{2};
+  auto renderPager = [&](int64_t n) {
     vorn::Ref<Node> node = newNode();
     auto current = MakeRef<Pager>(n, pager->p);
     node->setPaginator(current);
@@ -107,11 +122,39 @@ Error writePagers(Site& s, const Node& first, std::string_view base,
     std::string path = pager_format_base.empty()
                            ? "/" + paginate_path + "/" + std::to_string(n)
                            : "/" + pager_format_base + "/" + paginate_path + "/" + std::to_string(n);
-    if (Error err = s.renderAndWritePage(description, path, Value(RecordPtr(node)), layouts)) {
-      if (Error stop = on_error(err)) return stop;
+    Error err = s.renderAndWritePage(description, path, Value(RecordPtr(node)), layouts);
+    std::lock_guard lock(mu);
+    if (err) errors[n] = err;
+    // Report every error of the pagers done so far in order, so that the
+    // first one that ends the list is the one of the lowest pager.
+    errors.try_emplace(n);
+    while (!errors.empty() && errors.begin()->first == reported_to + 1 && reported_to + 1 < stop_at) {
+      Error e = errors.begin()->second;
+      errors.erase(errors.begin());
+      ++reported_to;
+      if (e) {
+        if (Error st = on_error(e)) {
+          stop = st;
+          stop_at = reported_to;
+        }
+      }
     }
-  }
-  return Error();
+  };
+  auto worker = [&] {
+    for (int64_t n = next++; n <= pagers; n = next++) {
+      {
+        std::lock_guard lock(mu);
+        if (n > stop_at) return;
+      }
+      renderPager(n);
+    }
+  };
+  const int64_t tasks = std::min<int64_t>(4 * getWorkerProcs(), pagers - 1);
+  std::vector<std::thread> workers;
+  for (int64_t i = 1; i < tasks; ++i) workers.push_back(RunThread(worker, "pager renderer"));
+  worker();
+  for (std::thread& t : workers) t.join();
+  return stop;
 }
 
 }  // namespace

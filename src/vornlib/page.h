@@ -280,6 +280,7 @@ class Page : public Node {
   Result<std::string> RelPermalink() const;
   std::string TargetPath() const;
   Result<url::URL> permalink() const;
+  Result<url::URL> computePermalink(const Value* pattern) const;
   // The layout candidates; the first of `layout` when given, else "single"
   // (a front-matter layout wins over both).
   std::vector<std::string> layouts(std::span<const std::string> layout = {}) const;
@@ -318,6 +319,16 @@ class Page : public Node {
 
  private:
   Error applyFrontMatter(const Map& metadata);
+
+  // The last permalink computed without a section pattern and the inputs it
+  // came from: templates ask for a page's permalink many times a build.
+  struct permalinkMemo {
+    bool valid = false;
+    std::vector<std::string> inputs;
+    url::URL link;
+  };
+  mutable std::mutex permalinkMu_;  // guards permalinkMemo_
+  mutable permalinkMemo permalinkMemo_;
 
   mutable std::mutex mu_;  // guards the converted values below
   Value content_ = Html("");

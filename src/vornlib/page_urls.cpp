@@ -80,6 +80,32 @@ std::string expansionTarget(const std::string& expansion) {
 }  // namespace
 
 Result<url::URL> Page::permalink() const {
+  // Without a section pattern the link depends only on these; with one, on
+  // whatever the pattern names, and it is computed every time.
+  const Value* pattern = sectionPattern(*this);
+  std::vector<std::string> inputs;
+  if (!pattern) {
+    inputs = {baseURL(*this),
+              sourceDir(*this),
+              logicalName(*this),
+              URLPath.Slug,
+              URLPath.URL,
+              Extension(),
+              ombri::GetBool("UglyURLs") ? "u" : "",
+              ombri::GetBool("DisablePathToLower") ? "l" : "",
+              ombri::GetBool("RemovePathAccents") ? "a" : ""};
+    std::lock_guard lock(permalinkMu_);
+    if (permalinkMemo_.valid && permalinkMemo_.inputs == inputs) return {permalinkMemo_.link, Error()};
+  }
+  auto result = computePermalink(pattern);
+  if (!pattern && !result.second) {
+    std::lock_guard lock(permalinkMu_);
+    permalinkMemo_ = permalinkMemo{true, std::move(inputs), result.first};
+  }
+  return result;
+}
+
+Result<url::URL> Page::computePermalink(const Value* pattern) const {
   const std::string base = baseURL(*this);
   const std::string folder =
       trimSpace(helpers::MakePath(path::ToSlash(unicode::ToLower(sourceDir(*this)))));
@@ -90,7 +116,7 @@ Result<url::URL> Page::permalink() const {
 
   const bool ugly = ombri::GetBool("UglyURLs");
   std::string link;
-  if (const Value* pattern = sectionPattern(*this)) {
+  if (pattern) {
     auto [expanded, err] = Expand(patternText(*pattern), *this);
     if (err) return {url::URL(), err};
     link = std::move(expanded);

@@ -188,6 +188,25 @@ TEST_F(PageURLs, BaseURLWithPathIsKeptInRelPermalink) {
   EXPECT_EQ(p->RelPermalink().first, "/post/hello/");
 }
 
+// A permalink asked for again follows every change of what it is made of.
+TEST_F(PageURLs, PermalinkFollowsChangesAfterBeingAsked) {
+  auto site = exampleSite();
+  auto p = makePage({"post/a.md", "hello"}, site);
+  EXPECT_EQ(p->Permalink().first, "http://example.org/post/hello/");
+  p->URLPath.Slug = "bye";
+  EXPECT_EQ(p->Permalink().first, "http://example.org/post/bye/");
+  site->BaseURL = Value::OfString(types::URL(), "http://example.org/blog/");
+  EXPECT_EQ(p->Permalink().first, "http://example.org/blog/post/bye/");
+  ombri::Set("UglyURLs", Value::Bool(true));
+  EXPECT_EQ(p->Permalink().first, "http://example.org/blog/post/bye.html");
+  ombri::Set("UglyURLs", Value::Bool(false));
+  p->URLPath.URL = "/elsewhere/";
+  EXPECT_EQ(p->Permalink().first, "http://example.org/blog/elsewhere/");
+  site->Permalinks.Set("post", Value::OfString(PathPatternType(), "/:section/:title/"));
+  p->URLPath.URL = "";
+  EXPECT_NE(p->Permalink().first, "http://example.org/blog/post/bye/");
+}
+
 TEST_F(PageURLs, PageWithoutSiteHasRootRelativeLinks) {
   auto p = makePage({"post/a.md"}, vorn::Ref<SiteInfo>());
   EXPECT_EQ(p->Permalink().first, "/post/a/");

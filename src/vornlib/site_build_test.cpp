@@ -297,6 +297,42 @@ std::vector<std::string> Tree(pelago::Fs& fs, const std::string& root) {
   return out;
 }
 
+// The pagers of a long list are rendered by several workers: each is
+// written once, at its own path, with its own chunk of the list.
+TEST_F(SiteBuildTest, PagersOfALongListRenderedInParallel) {
+  setenv("VORN_MAXPROCS", "4", 1);
+  ombri::Set("paginate", Value::Int(2));
+  Write("layouts/_default/list.html",
+        "{{ .Paginator.PageNumber }}/{{ .Paginator.TotalPages }}:"
+        "{{ range .Paginator.Pages }}{{ .Title }},{{ end }}");
+  Write("layouts/index.html",
+        "home {{ .Paginator.PageNumber }}:{{ range .Paginator.Pages }}{{ .Title }},{{ end }}");
+  Write("layouts/_default/single.html", "{{ .Title }}");
+  for (int i = 0; i < 41; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "p%02d", i);
+    Write(std::string("content/post/") + name + ".md",
+          Toml(std::string("title = \"") + name + "\"\nweight = " + std::to_string(i + 1)));
+  }
+  Site s;
+  ASSERT_FALSE(s.Build());
+  unsetenv("VORN_MAXPROCS");
+  ombri::Set("paginate", Value::Int(10));
+  for (int n = 1; n <= 21; ++n) {
+    char want[64];
+    if (n < 21) {
+      std::snprintf(want, sizeof want, "%d/21:p%02d,p%02d,", n, 2 * n - 2, 2 * n - 1);
+    } else {
+      std::snprintf(want, sizeof want, "21/21:p40,");
+    }
+    const std::string rel = n == 1 ? "post/index.html" : "post/page/" + std::to_string(n) + "/index.html";
+    EXPECT_EQ(Output(rel), want) << rel;
+    const std::string home = n == 1 ? "index.html" : "page/" + std::to_string(n) + "/index.html";
+    EXPECT_EQ(Output(home).substr(0, 5 + std::to_string(n).size()), "home " + std::to_string(n)) << home;
+  }
+  EXPECT_EQ(Output("post/page/22/index.html").substr(0, 9), "<missing:");
+}
+
 class SiteRenderTest : public SiteBuildTest {
  protected:
   void WriteSite() {

@@ -114,10 +114,6 @@ extern std::string autocompleteTarget;
 extern std::string autocompleteType;
 extern std::string gendocdir;
 
-// The handler of a command whose work is not built yet: reports at ERROR
-// and exits with status -1.
-[[noreturn]] void NotAvailable(tresk::Command* cmd);
-
 // ---- the build, shared by the root command and the server (build.cpp) ----
 
 // The root command's handler: configuration, config watch, one build and,

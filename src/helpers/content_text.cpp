@@ -28,8 +28,11 @@ std::string RemoveAll(std::string_view in, std::string_view what) {
   return out;
 }
 
-std::string Join(const std::vector<std::string>& words, size_t count) {
+std::string Join(std::span<const std::string_view> words, size_t count) {
   std::string out;
+  size_t total = 0;
+  for (size_t i = 0; i < count && i < words.size(); ++i) total += words[i].size() + 1;
+  out.reserve(total);
   for (size_t i = 0; i < count && i < words.size(); ++i) {
     if (i > 0) out += ' ';
     out += words[i];
@@ -105,11 +108,11 @@ std::string StripHTML(std::string_view s) {
   return out;
 }
 
-std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>& words, int max) {
+std::pair<std::string, bool> TruncateWordsByRune(std::span<const std::string_view> words, int max) {
   int count = 0;
   for (size_t index = 0; index < words.size(); ++index) {
     if (count >= max) return {Join(words, index), true};
-    const std::string& word = words[index];
+    std::string_view word = words[index];
     int runes = static_cast<int>(unicode::RuneCount(word));
     if (static_cast<size_t>(runes) == word.size()) {
       ++count;
@@ -121,10 +124,10 @@ std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>&
         if (count >= max) {
           std::string out = Join(words, index);
           if (!out.empty()) out += ' ';
-          out.append(word, 0, at);
+          out.append(word.substr(0, at));
           return {std::move(out), true};
         }
-        at += static_cast<size_t>(unicode::DecodeRune(std::string_view(word).substr(at)).width);
+        at += static_cast<size_t>(unicode::DecodeRune(word.substr(at)).width);
         ++count;
       }
     }
@@ -132,7 +135,7 @@ std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>&
   return {Join(words, words.size()), false};
 }
 
-std::pair<std::string, bool> TruncateWordsToWholeSentence(const std::vector<std::string>& words,
+std::pair<std::string, bool> TruncateWordsToWholeSentence(std::span<const std::string_view> words,
                                                           int max) {
   size_t limit = max < 0 ? 0 : static_cast<size_t>(max);
   if (words.size() <= limit) return {Join(words, words.size()), false};
@@ -144,6 +147,17 @@ std::pair<std::string, bool> TruncateWordsToWholeSentence(const std::vector<std:
     }
   }
   return {Join(words, limit), true};
+}
+
+std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>& words, int max) {
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  return TruncateWordsByRune(std::span<const std::string_view>(views), max);
+}
+
+std::pair<std::string, bool> TruncateWordsToWholeSentence(const std::vector<std::string>& words,
+                                                          int max) {
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  return TruncateWordsToWholeSentence(std::span<const std::string_view>(views), max);
 }
 
 }  // namespace vorn::helpers

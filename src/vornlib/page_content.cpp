@@ -26,26 +26,16 @@ namespace vorn::vornlib {
 
 namespace {
 
-// The plain text of some rendered HTML and its words.
-struct PlainText {
-  std::string text;
-  List words;
-};
-
-PlainText makePlain(const Value& content) {
-  PlainText out;
-  out.text = helpers::StripHTML(content.IsAbsent() ? std::string_view()
-                                                   : std::string_view(content.AsString()));
-  out.words = List(types::ListOfString());
-  for (std::string& w : unicode::Fields(out.text)) out.words.push_back(Value::String(std::move(w)));
-  return out;
+// The plain text of some rendered HTML.
+std::string makePlain(const Value& content) {
+  return helpers::StripHTML(content.IsAbsent() ? std::string_view()
+                                               : std::string_view(content.AsString()));
 }
 
-std::vector<std::string> wordTexts(const List& words) {
-  std::vector<std::string> out;
-  out.reserve(words.size());
-  for (const Value& w : words) out.push_back(w.AsString());
-  return out;
+List wordList(std::string_view plain) {
+  List words(types::ListOfString());
+  for (std::string_view w : unicode::FieldViews(plain)) words.push_back(Value::String(std::string(w)));
+  return words;
 }
 
 std::string baseFileName(const Page& p) {
@@ -132,19 +122,28 @@ std::string Page::renderContent(std::string_view content) const {
 // Before the conversion has set the content, the plain text is worked out
 // from the content of the moment and not kept; afterwards it is made once.
 std::string Page::Plain() const {
-  if (!contentConverted()) return makePlain(Content()).text;
-  plainInit.Do([this] {
-    PlainText p = makePlain(Content());
-    plain_ = std::move(p.text);
-    plainWords_ = std::move(p.words);
-  });
+  if (!contentConverted()) return makePlain(Content());
+  return plainText();
+}
+
+const std::string& Page::plainText() const {
+  plainInit.Do([this] { plain_ = makePlain(Content()); });
   return plain_;
 }
 
 List Page::PlainWords() const {
-  if (!contentConverted()) return makePlain(Content()).words;
-  Plain();
+  if (!contentConverted()) return wordList(makePlain(Content()));
+  plainWordsInit.Do([this] { plainWords_ = wordList(plainText()); });
   return plainWords_;
+}
+
+// Calls f with the plain text: the kept one once the content is converted,
+// else one made from the content of the moment.
+template <typename F>
+auto Page::withPlain(F&& f) const {
+  if (contentConverted()) return f(std::string_view(plainText()));
+  const std::string plain = makePlain(Content());
+  return f(std::string_view(plain));
 }
 
 // ---- summary and counts ------------------------------------------------------
@@ -174,27 +173,27 @@ void Page::setSummary() {
     return;
   }
 
-  std::vector<std::string> words = wordTexts(PlainWords());
-  auto [summary, truncated] =
-      isCJKLanguage ? helpers::TruncateWordsByRune(words, helpers::SummaryLength)
-                    : helpers::TruncateWordsToWholeSentence(words, helpers::SummaryLength);
+  auto [summary, truncated] = withPlain([this](std::string_view plain) {
+    const std::vector<std::string_view> words = unicode::FieldViews(plain);
+    return isCJKLanguage ? helpers::TruncateWordsByRune(words, helpers::SummaryLength)
+                         : helpers::TruncateWordsToWholeSentence(words, helpers::SummaryLength);
+  });
   storeSummary(std::move(summary), truncated);
 }
 
 void Page::analyzePage() {
-  const List words = PlainWords();
-  int64_t count = 0;
-  if (isCJKLanguage) {
+  const int64_t count = withPlain([this](std::string_view plain) {
+    const std::vector<std::string_view> words = unicode::FieldViews(plain);
+    if (!isCJKLanguage) return static_cast<int64_t>(words.size());
     // A word of single-byte characters counts once, any other word once per
     // character.
-    for (const Value& w : words) {
-      const std::string& text = w.AsString();
+    int64_t n = 0;
+    for (std::string_view text : words) {
       const size_t runes = unicode::RuneCount(text);
-      count += runes == text.size() ? 1 : static_cast<int64_t>(runes);
+      n += runes == text.size() ? 1 : static_cast<int64_t>(runes);
     }
-  } else {
-    count = static_cast<int64_t>(words.size());
-  }
+    return n;
+  });
   const int64_t fuzzy = (count + 100) / 100 * 100;
   const int64_t reading = isCJKLanguage ? (count + 500) / 501 : (count + 212) / 213;
   storeCounts(count, fuzzy, reading);

@@ -42,24 +42,40 @@ std::string ToTitle(std::string_view s) {
   return MapText(s, [](char32_t r) { return ToTitle(r); });
 }
 
-std::vector<std::string> Fields(std::string_view s) {
-  std::vector<std::string> out;
+std::vector<std::string_view> FieldViews(std::string_view s) {
+  std::vector<std::string_view> out;
   size_t start = 0;
   bool in_field = false;
   size_t i = 0;
   while (i < s.size()) {
-    Decoded d = DecodeRune(s.substr(i));
-    if (IsSpace(d.rune)) {
-      if (in_field) out.emplace_back(s.substr(start, i - start));
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    bool space;
+    size_t width;
+    if (b < 0x80) {
+      // ASCII white space as IsSpace has it: \t \n \v \f \r and the blank.
+      space = b == ' ' || (b >= '\t' && b <= '\r');
+      width = 1;
+    } else {
+      Decoded d = DecodeRune(s.substr(i));
+      space = IsSpace(d.rune);
+      width = static_cast<size_t>(d.width);
+    }
+    if (space) {
+      if (in_field) out.push_back(s.substr(start, i - start));
       in_field = false;
     } else if (!in_field) {
       start = i;
       in_field = true;
     }
-    i += static_cast<size_t>(d.width);
+    i += width;
   }
-  if (in_field) out.emplace_back(s.substr(start));
+  if (in_field) out.push_back(s.substr(start));
   return out;
+}
+
+std::vector<std::string> Fields(std::string_view s) {
+  std::vector<std::string_view> views = FieldViews(s);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 }  // namespace vorn::unicode

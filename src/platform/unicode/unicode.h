@@ -111,6 +111,8 @@ std::string ToTitle(std::string_view s);
 // space gives no empty piece, so an all-space text gives none. Invalid bytes
 // are not space and stay inside their piece unchanged.
 std::vector<std::string> Fields(std::string_view s);
+// The same pieces as views into s.
+std::vector<std::string_view> FieldViews(std::string_view s);
 
 // ---- Normalisation ----------------------------------------------------------
 

@@ -77,34 +77,54 @@ std::string RemoveSummaryDivider(std::string_view content) {
   return RemoveAll(content, SummaryDivider);
 }
 
+// One pass doing what two would: line feeds become blanks and paragraph
+// ends and <br> line feeds, then what lies between a "<" and the next ">"
+// goes (the replacements hold neither, so they can be made on the way).
 std::string StripHTML(std::string_view s) {
   if (s.find_first_of("<>") == std::string_view::npos) return std::string(s);
-  std::string replaced;
-  replaced.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    bool hit = false;
-    for (const Replacement& r : kStripReplacements) {
-      if (s.substr(i, r.from.size()) == r.from) {
-        replaced.append(r.to);
-        i += r.from.size();
-        hit = true;
-        break;
-      }
-    }
-    if (!hit) replaced += s[i++];
-  }
   std::string out;
-  out.reserve(replaced.size());
+  out.reserve(s.size());
   bool in_tag = false;
-  size_t run = 0;
-  for (size_t i = 0; i < replaced.size(); ++i) {
-    char c = replaced[i];
-    if (c != '<' && c != '>') continue;
-    if (!in_tag) out.append(replaced, run, i - run);
-    in_tag = c == '<';
-    run = i + 1;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (!in_tag) {
+      // A run of plain text up to the next character that matters.
+      size_t stop = s.find_first_of("\n<>", i);
+      if (stop == std::string_view::npos) stop = s.size();
+      out.append(s.substr(i, stop - i));
+      i = stop;
+      if (i == s.size()) break;
+    }
+    const char c = s[i];
+    if (c == '\n') {
+      if (!in_tag) out += ' ';
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      bool replaced = false;
+      for (const Replacement& r : kStripReplacements) {
+        if (r.from.front() == '<' && s.substr(i, r.from.size()) == r.from) {
+          if (!in_tag) out.append(r.to);
+          i += r.from.size();
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+      in_tag = true;
+      ++i;
+      continue;
+    }
+    if (c == '>') {
+      in_tag = false;
+      ++i;
+      continue;
+    }
+    // Inside a tag: skip to the next character that matters.
+    size_t stop = s.find_first_of("\n<>", i);
+    i = stop == std::string_view::npos ? s.size() : stop;
   }
-  if (!in_tag) out.append(replaced, run);
   return out;
 }
 

@@ -305,6 +305,10 @@ class Page : public Node {
   std::string renderContent(std::string_view content) const;
   void setSummary();
   void analyzePage();
+  // setSummary then analyzePage, the plain text made once for both.
+  void summarizeAndCount();
+  void summaryFromPlain(std::string_view plain);
+  void countsFromPlain(std::string_view plain);
   int64_t lineNumRawContentStart() const;
 
   // menus.cpp

@@ -137,11 +137,13 @@ List Page::PlainWords() const {
   return plainWords_;
 }
 
-// Calls f with the plain text: the kept one once the content is converted,
-// else one made from the content of the moment.
+// Calls f with the plain text: the kept one when a template has asked for
+// it since the conversion, else one made from the content of the moment and
+// let go afterwards (the summary and the counts need it once; keeping it for
+// every page would hold a second copy of every body for the whole build).
 template <typename F>
 auto Page::withPlain(F&& f) const {
-  if (contentConverted()) return f(std::string_view(plainText()));
+  if (contentConverted() && plainInit.done()) return f(std::string_view(plain_));
   const std::string plain = makePlain(Content());
   return f(std::string_view(plain));
 }
@@ -173,30 +175,49 @@ void Page::setSummary() {
     return;
   }
 
-  auto [summary, truncated] = withPlain([this](std::string_view plain) {
-    const std::vector<std::string_view> words = unicode::FieldViews(plain);
-    return isCJKLanguage ? helpers::TruncateWordsByRune(words, helpers::SummaryLength)
-                         : helpers::TruncateWordsToWholeSentence(words, helpers::SummaryLength);
-  });
+  withPlain([this](std::string_view plain) { summaryFromPlain(plain); });
+}
+
+void Page::summaryFromPlain(std::string_view plain) {
+  const std::vector<std::string_view> words = unicode::FieldViews(plain);
+  auto [summary, truncated] =
+      isCJKLanguage ? helpers::TruncateWordsByRune(words, helpers::SummaryLength)
+                    : helpers::TruncateWordsToWholeSentence(words, helpers::SummaryLength);
   storeSummary(std::move(summary), truncated);
 }
 
 void Page::analyzePage() {
-  const int64_t count = withPlain([this](std::string_view plain) {
-    const std::vector<std::string_view> words = unicode::FieldViews(plain);
-    if (!isCJKLanguage) return static_cast<int64_t>(words.size());
+  withPlain([this](std::string_view plain) { countsFromPlain(plain); });
+}
+
+void Page::countsFromPlain(std::string_view plain) {
+  int64_t count = 0;
+  if (isCJKLanguage) {
     // A word of single-byte characters counts once, any other word once per
     // character.
-    int64_t n = 0;
-    for (std::string_view text : words) {
+    unicode::ForEachField(plain, [&](std::string_view text) {
       const size_t runes = unicode::RuneCount(text);
-      n += runes == text.size() ? 1 : static_cast<int64_t>(runes);
-    }
-    return n;
-  });
+      count += runes == text.size() ? 1 : static_cast<int64_t>(runes);
+    });
+  } else {
+    unicode::ForEachField(plain, [&](std::string_view) { ++count; });
+  }
   const int64_t fuzzy = (count + 100) / 100 * 100;
   const int64_t reading = isCJKLanguage ? (count + 500) / 501 : (count + 212) / 213;
   storeCounts(count, fuzzy, reading);
+}
+
+void Page::summarizeAndCount() {
+  if (rawContent().find(helpers::SummaryDivider) != std::string::npos) {
+    setSummary();
+    analyzePage();
+    return;
+  }
+  // One plain text for both.
+  withPlain([this](std::string_view plain) {
+    summaryFromPlain(plain);
+    countsFromPlain(plain);
+  });
 }
 
 // ---- rendering through a layout ----------------------------------------------

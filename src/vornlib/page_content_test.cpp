@@ -163,6 +163,45 @@ TEST_F(PageContent, Counts) {
   }
 }
 
+// The build's one step for the summary and the counts gives what the two
+// steps give, and leaves the plain text and its words as they would be.
+TEST_F(PageContent, SummaryAndCountsInOneStep) {
+  struct Case {
+    const char* name;
+    std::string raw, html;
+    bool cjk;
+  };
+  const Case cases[] = {
+      {"short", "One two.", "<p>One <em>two</em>.</p>\n", false},
+      {"long", "x", "<p>" + repeatWords(80) + ". Tail.</p>", false},
+      {"divider", "*Intro*\n<!--more-->\nrest", "<p><em>Intro</em></p>\n<p>rest</p>\n", false},
+      {"cjk", "x", "<p>Hello 世界你好 " + repeatWords(90) + "</p>", true},
+      {"empty", "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto two = pageAt("post/a.md");
+    auto one = pageAt("post/b.md");
+    for (auto& p : {two, one}) {
+      p->isCJKLanguage = c.cjk;
+      p->setRawContent(c.raw);
+      p->storeContent(c.html);
+    }
+    two->setSummary();
+    two->analyzePage();
+    one->summarizeAndCount();
+    EXPECT_EQ(one->Summary().AsString(), two->Summary().AsString());
+    EXPECT_EQ(one->Truncated(), two->Truncated());
+    EXPECT_EQ(one->WordCount(), two->WordCount());
+    EXPECT_EQ(one->FuzzyWordCount(), two->FuzzyWordCount());
+    EXPECT_EQ(one->ReadingTime(), two->ReadingTime());
+    EXPECT_EQ(one->Plain(), two->Plain());
+    EXPECT_EQ(texts(one->PlainWords()), texts(two->PlainWords()));
+    // Outside CJK the count is the number of words.
+    if (!c.cjk) EXPECT_EQ(static_cast<int64_t>(one->PlainWords().size()), one->WordCount());
+  }
+}
+
 TEST_F(PageContent, CjkReadingTimeAt501) {
   auto p = pageAt("post/a.md");
   p->isCJKLanguage = true;

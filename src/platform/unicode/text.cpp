@@ -44,32 +44,7 @@ std::string ToTitle(std::string_view s) {
 
 std::vector<std::string_view> FieldViews(std::string_view s) {
   std::vector<std::string_view> out;
-  size_t start = 0;
-  bool in_field = false;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    bool space;
-    size_t width;
-    if (b < 0x80) {
-      // ASCII white space as IsSpace has it: \t \n \v \f \r and the blank.
-      space = b == ' ' || (b >= '\t' && b <= '\r');
-      width = 1;
-    } else {
-      Decoded d = DecodeRune(s.substr(i));
-      space = IsSpace(d.rune);
-      width = static_cast<size_t>(d.width);
-    }
-    if (space) {
-      if (in_field) out.push_back(s.substr(start, i - start));
-      in_field = false;
-    } else if (!in_field) {
-      start = i;
-      in_field = true;
-    }
-    i += width;
-  }
-  if (in_field) out.push_back(s.substr(start));
+  ForEachField(s, [&](std::string_view w) { out.push_back(w); });
   return out;
 }
 

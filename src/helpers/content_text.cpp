@@ -80,6 +80,14 @@ std::string RemoveSummaryDivider(std::string_view content) {
 // One pass doing what two would: line feeds become blanks and paragraph
 // ends and <br> line feeds, then what lies between a "<" and the next ">"
 // goes (the replacements hold neither, so they can be made on the way).
+namespace {
+// Where the next line feed, "<" or ">" is from i on, or the end.
+size_t nextStripStop(std::string_view s, size_t i) {
+  while (i < s.size() && s[i] != '\n' && s[i] != '<' && s[i] != '>') ++i;
+  return i;
+}
+}  // namespace
+
 std::string StripHTML(std::string_view s) {
   if (s.find_first_of("<>") == std::string_view::npos) return std::string(s);
   std::string out;
@@ -89,8 +97,7 @@ std::string StripHTML(std::string_view s) {
   while (i < s.size()) {
     if (!in_tag) {
       // A run of plain text up to the next character that matters.
-      size_t stop = s.find_first_of("\n<>", i);
-      if (stop == std::string_view::npos) stop = s.size();
+      const size_t stop = nextStripStop(s, i);
       out.append(s.substr(i, stop - i));
       i = stop;
       if (i == s.size()) break;
@@ -122,8 +129,7 @@ std::string StripHTML(std::string_view s) {
       continue;
     }
     // Inside a tag: skip to the next character that matters.
-    size_t stop = s.find_first_of("\n<>", i);
-    i = stop == std::string_view::npos ? s.size() : stop;
+    i = nextStripStop(s, i);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 // their guards; the plain text only once the conversion has set the
 // content, so an early caller (a shortcode listing pages still being
 // converted) does not fix a value made from the body before it was rendered.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,7 +180,21 @@ void Page::setSummary() {
 }
 
 void Page::summaryFromPlain(std::string_view plain) {
-  const std::vector<std::string_view> words = unicode::FieldViews(plain);
+  // Only the words the summary can reach, and one more to tell whether it
+  // leaves any out: by characters, no more than the limit plus one; by
+  // sentences, up to the first sentence end past the limit.
+  const size_t limit = static_cast<size_t>(std::max(0, helpers::SummaryLength));
+  std::vector<std::string_view> words;
+  bool sentence_ended = false;
+  unicode::ForEachField(plain, [&](std::string_view w) {
+    words.push_back(w);
+    if (isCJKLanguage) return words.size() <= limit;
+    if (sentence_ended) return false;  // the word after the sentence's end is in
+    if (words.size() > limit) {
+      sentence_ended = w.ends_with(".") || w.ends_with("?") || w.ends_with(".\"") || w.ends_with("!");
+    }
+    return true;
+  });
   auto [summary, truncated] =
       isCJKLanguage ? helpers::TruncateWordsByRune(words, helpers::SummaryLength)
                     : helpers::TruncateWordsToWholeSentence(words, helpers::SummaryLength);

@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "helpers/content_renderer.h"
 #include "ombri/ombri.h"
+#include "platform/unicode/unicode.h"
 #include "tpl/log_capture_testing.h"
 #include "tpl/tpl.h"
 #include "vornlib/page.h"
@@ -199,6 +201,46 @@ TEST_F(PageContent, SummaryAndCountsInOneStep) {
     EXPECT_EQ(texts(one->PlainWords()), texts(two->PlainWords()));
     // Outside CJK the count is the number of words.
     if (!c.cjk) EXPECT_EQ(static_cast<int64_t>(one->PlainWords().size()), one->WordCount());
+  }
+}
+
+// The summary reads only the words it can reach; around the limit it is
+// what the word-list helpers make from all the words.
+TEST_F(PageContent, SummaryAroundTheLimit) {
+  std::string cjk70, cjk71;
+  for (int i = 0; i < 70; ++i) cjk70 += "字";
+  cjk71 = cjk70 + "字";
+  struct Case {
+    const char* name;
+    std::string plain;
+    bool cjk;
+  };
+  const Case cases[] = {
+      {"70 words", repeatWords(70), false},
+      {"71 words", repeatWords(71), false},
+      {"sentence ends at 71, nothing after", repeatWords(71) + ".", false},
+      {"sentence ends at 71, one after", repeatWords(71) + ". x", false},
+      {"sentence ends at 70", repeatWords(70) + ". x y", false},
+      {"late sentence end", repeatWords(150) + "! x", false},
+      {"no sentence end", repeatWords(150), false},
+      {"quote ends", repeatWords(75) + ".\" next", false},
+      {"cjk 70", cjk70, true},
+      {"cjk 71", cjk71, true},
+      {"cjk words 70", repeatWords(70), true},
+      {"cjk words 71", repeatWords(71), true},
+      {"cjk mixed", repeatWords(60) + " " + cjk70 + " tail", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = pageAt("post/a.md");
+    p->isCJKLanguage = c.cjk;
+    p->storeContent("<p>" + c.plain + "</p>");
+    p->setSummary();
+    const std::vector<std::string> all = unicode::Fields(c.plain);
+    const auto want = c.cjk ? helpers::TruncateWordsByRune(all, helpers::SummaryLength)
+                            : helpers::TruncateWordsToWholeSentence(all, helpers::SummaryLength);
+    EXPECT_EQ(p->Summary().AsString(), want.first);
+    EXPECT_EQ(p->Truncated(), want.second);
   }
 }
 

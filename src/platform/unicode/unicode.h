@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vorn::unicode {
@@ -113,9 +114,18 @@ std::string ToTitle(std::string_view s);
 std::vector<std::string> Fields(std::string_view s);
 // The same pieces as views into s.
 std::vector<std::string_view> FieldViews(std::string_view s);
-// Calls f with each of those pieces, in order, without keeping them.
+// Calls f with each of those pieces, in order, without keeping them; an f
+// that returns bool stops the walk by returning false.
 template <class F>
 void ForEachField(std::string_view s, F&& f) {
+  auto call = [&](std::string_view w) {
+    if constexpr (std::is_same_v<decltype(f(w)), bool>) {
+      return f(w);
+    } else {
+      f(w);
+      return true;
+    }
+  };
   size_t start = 0;
   bool in_field = false;
   size_t i = 0;
@@ -132,7 +142,7 @@ void ForEachField(std::string_view s, F&& f) {
       width = static_cast<size_t>(d.width);
     }
     if (space) {
-      if (in_field) f(s.substr(start, i - start));
+      if (in_field && !call(s.substr(start, i - start))) return;
       in_field = false;
     } else if (!in_field) {
       start = i;
@@ -140,7 +150,7 @@ void ForEachField(std::string_view s, F&& f) {
     }
     i += width;
   }
-  if (in_field) f(s.substr(start));
+  if (in_field) call(s.substr(start));
 }
 
 // ---- Normalisation ----------------------------------------------------------

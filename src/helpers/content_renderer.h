@@ -18,6 +18,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,10 @@ std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>&
 // At least max words, up to the end of their sentence, and whether words
 // were left out.
 std::pair<std::string, bool> TruncateWordsToWholeSentence(const std::vector<std::string>& words,
+                                                          int max);
+// The same over words that are views (into a page's plain text).
+std::pair<std::string, bool> TruncateWordsByRune(std::span<const std::string_view> words, int max);
+std::pair<std::string, bool> TruncateWordsToWholeSentence(std::span<const std::string_view> words,
                                                           int max);
 
 // The outside converters (the first summary divider removed first).

@@ -28,8 +28,11 @@ std::string RemoveAll(std::string_view in, std::string_view what) {
   return out;
 }
 
-std::string Join(const std::vector<std::string>& words, size_t count) {
+std::string Join(std::span<const std::string_view> words, size_t count) {
   std::string out;
+  size_t total = 0;
+  for (size_t i = 0; i < count && i < words.size(); ++i) total += words[i].size() + 1;
+  out.reserve(total);
   for (size_t i = 0; i < count && i < words.size(); ++i) {
     if (i > 0) out += ' ';
     out += words[i];
@@ -74,42 +77,68 @@ std::string RemoveSummaryDivider(std::string_view content) {
   return RemoveAll(content, SummaryDivider);
 }
 
+// One pass doing what two would: line feeds become blanks and paragraph
+// ends and <br> line feeds, then what lies between a "<" and the next ">"
+// goes (the replacements hold neither, so they can be made on the way).
+namespace {
+// Where the next line feed, "<" or ">" is from i on, or the end.
+size_t nextStripStop(std::string_view s, size_t i) {
+  while (i < s.size() && s[i] != '\n' && s[i] != '<' && s[i] != '>') ++i;
+  return i;
+}
+}  // namespace
+
 std::string StripHTML(std::string_view s) {
   if (s.find_first_of("<>") == std::string_view::npos) return std::string(s);
-  std::string replaced;
-  replaced.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    bool hit = false;
-    for (const Replacement& r : kStripReplacements) {
-      if (s.substr(i, r.from.size()) == r.from) {
-        replaced.append(r.to);
-        i += r.from.size();
-        hit = true;
-        break;
-      }
-    }
-    if (!hit) replaced += s[i++];
-  }
   std::string out;
-  out.reserve(replaced.size());
+  out.reserve(s.size());
   bool in_tag = false;
-  size_t run = 0;
-  for (size_t i = 0; i < replaced.size(); ++i) {
-    char c = replaced[i];
-    if (c != '<' && c != '>') continue;
-    if (!in_tag) out.append(replaced, run, i - run);
-    in_tag = c == '<';
-    run = i + 1;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (!in_tag) {
+      // A run of plain text up to the next character that matters.
+      const size_t stop = nextStripStop(s, i);
+      out.append(s.substr(i, stop - i));
+      i = stop;
+      if (i == s.size()) break;
+    }
+    const char c = s[i];
+    if (c == '\n') {
+      if (!in_tag) out += ' ';
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      bool replaced = false;
+      for (const Replacement& r : kStripReplacements) {
+        if (r.from.front() == '<' && s.substr(i, r.from.size()) == r.from) {
+          if (!in_tag) out.append(r.to);
+          i += r.from.size();
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+      in_tag = true;
+      ++i;
+      continue;
+    }
+    if (c == '>') {
+      in_tag = false;
+      ++i;
+      continue;
+    }
+    // Inside a tag: skip to the next character that matters.
+    i = nextStripStop(s, i);
   }
-  if (!in_tag) out.append(replaced, run);
   return out;
 }
 
-std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>& words, int max) {
+std::pair<std::string, bool> TruncateWordsByRune(std::span<const std::string_view> words, int max) {
   int count = 0;
   for (size_t index = 0; index < words.size(); ++index) {
     if (count >= max) return {Join(words, index), true};
-    const std::string& word = words[index];
+    std::string_view word = words[index];
     int runes = static_cast<int>(unicode::RuneCount(word));
     if (static_cast<size_t>(runes) == word.size()) {
       ++count;
@@ -121,10 +150,10 @@ std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>&
         if (count >= max) {
           std::string out = Join(words, index);
           if (!out.empty()) out += ' ';
-          out.append(word, 0, at);
+          out.append(word.substr(0, at));
           return {std::move(out), true};
         }
-        at += static_cast<size_t>(unicode::DecodeRune(std::string_view(word).substr(at)).width);
+        at += static_cast<size_t>(unicode::DecodeRune(word.substr(at)).width);
         ++count;
       }
     }
@@ -132,7 +161,7 @@ std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>&
   return {Join(words, words.size()), false};
 }
 
-std::pair<std::string, bool> TruncateWordsToWholeSentence(const std::vector<std::string>& words,
+std::pair<std::string, bool> TruncateWordsToWholeSentence(std::span<const std::string_view> words,
                                                           int max) {
   size_t limit = max < 0 ? 0 : static_cast<size_t>(max);
   if (words.size() <= limit) return {Join(words, words.size()), false};
@@ -144,6 +173,17 @@ std::pair<std::string, bool> TruncateWordsToWholeSentence(const std::vector<std:
     }
   }
   return {Join(words, limit), true};
+}
+
+std::pair<std::string, bool> TruncateWordsByRune(const std::vector<std::string>& words, int max) {
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  return TruncateWordsByRune(std::span<const std::string_view>(views), max);
+}
+
+std::pair<std::string, bool> TruncateWordsToWholeSentence(const std::vector<std::string>& words,
+                                                          int max) {
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  return TruncateWordsToWholeSentence(std::span<const std::string_view>(views), max);
 }
 
 }  // namespace vorn::helpers

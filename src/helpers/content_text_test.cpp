@@ -52,6 +52,13 @@ TEST(ContentTextTest, StripHTMLAndDividers) {
       {"<a href=\"x\">link</a> &amp; {@{@DEDUZEVOVUZOD-1@}@}",
        "link &amp; {@{@DEDUZEVOVUZOD-1@}@}"},
       {"unclosed <b", "unclosed "},
+      // Replacements inside a tag are dropped with it; a stray ">" ends no
+      // tag but goes; "<" before a paragraph end still opens a tag.
+      {"<p a\n</p>b", ""},
+      {"a<br>>b<</p>c", "a\nb"},
+      {"x<br />y>z<p>w", "x\nyzw"},
+      {"<br", ""},
+      {"t\n<i>u</i>\n", "t u "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

@@ -114,7 +114,7 @@ void Ombri::AddConfigPath(std::string_view folder) {
   if (folder.empty()) return;
   const std::string abs = AbsPathify(folder);
   INFO.Println("adding", abs, "to paths to search");
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   if (std::find(configPaths_.begin(), configPaths_.end(), abs) == configPaths_.end()) {
     configPaths_.push_back(abs);
   }
@@ -122,19 +122,19 @@ void Ombri::AddConfigPath(std::string_view folder) {
 
 void Ombri::SetConfigFile(std::string_view p) {
   if (p.empty()) return;
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   configFile_ = p;
 }
 
 void Ombri::SetConfigName(std::string_view name) {
   if (name.empty()) return;
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   configName_ = name;
 }
 
 void Ombri::SetConfigType(std::string_view type) {
   if (type.empty()) return;
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   configType_ = type;
 }
 
@@ -144,7 +144,7 @@ std::string Ombri::ConfigFileUsed() const {
 }
 
 std::string Ombri::getConfigFile() {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   if (!configFile_.empty()) return configFile_;
 
   std::string list = "[";
@@ -196,7 +196,7 @@ Error Ombri::readInto(std::string_view content, const std::string& type) {
   Layer fresh;
   Error err = UnmarshallConfigReader(content, fresh, type);
   if (!err) InsensitiviseMap(fresh);
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   config_.swap(fresh);
   return err;
 }

@@ -23,6 +23,7 @@
 // fail return a vorn::Error.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -241,7 +242,27 @@ class Ombri {
   void insensitiviseMaps();
   Error getKeyValueConfig(bool watch);
 
+  // Every change takes the lock through a WriteLock, which moves the
+  // generation on when it lets go; a thread's cache of looked-up values
+  // holds for one generation of one registry.
+  class WriteLock {
+   public:
+    explicit WriteLock(Ombri& o) : o_(o), lock_(o.mu_) {}
+    ~WriteLock() { o_.generation_.fetch_add(1, std::memory_order_release); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+   private:
+    Ombri& o_;
+    std::unique_lock<std::shared_mutex> lock_;
+  };
+  // Whether a value found now stays what a lookup returns until the next
+  // change: not when the environment or bound flags take part.
+  bool cacheableLocked() const;
+
   mutable std::shared_mutex mu_;
+  std::atomic<uint64_t> generation_{0};
+  const uint64_t id_;  // this registry among all made in the process
   std::string keyDelim_ = ".";
   std::vector<std::string> configPaths_;
   std::vector<defaultRemoteProvider> remoteProviders_;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <span>
 
 #include "notewarden/notewarden.h"
@@ -83,7 +85,32 @@ Value FlagValue(const morsk::Flag& flag) {
   return Value::String(text);
 }
 
-Ombri::Ombri() = default;
+namespace {
+
+std::atomic<uint64_t> next_registry_id{1};
+
+// The values one thread looked up in one registry, for one generation of
+// it. A lookup that finds its key here takes no lock and does no work.
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+struct LookupCache {
+  uint64_t registry = 0;
+  uint64_t generation = 0;
+  std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values;
+};
+
+thread_local LookupCache lookup_cache;
+
+}  // namespace
+
+Ombri::Ombri() : id_(next_registry_id.fetch_add(1, std::memory_order_relaxed)) {}
+
+bool Ombri::cacheableLocked() const {
+  return !automaticEnvApplied_ && env_.empty() && morsks_.empty();
+}
 
 // ---- lookups ----
 
@@ -183,8 +210,28 @@ Value Ombri::getLocked(std::string_view key) const {
 }
 
 Value Ombri::Get(std::string_view key) const {
+  // The debug log reports the aliases a lookup follows, so it is made each
+  // time while that log is on.
+  const bool logging = DEBUG.enabled() || TRACE.enabled();
+  LookupCache& cache = lookup_cache;
+  if (!logging && cache.registry == id_ &&
+      cache.generation == generation_.load(std::memory_order_acquire)) {
+    // Keyed by the key as written: lower-casing it would cost as much as
+    // a small lookup.
+    if (auto it = cache.values.find(key); it != cache.values.end()) return it->second;
+  }
   std::shared_lock lock(mu_);
-  return getLocked(key);
+  Value v = getLocked(key);
+  if (!logging && cacheableLocked()) {
+    const uint64_t generation = generation_.load(std::memory_order_acquire);
+    if (cache.registry != id_ || cache.generation != generation) {
+      cache.values.clear();
+      cache.registry = id_;
+      cache.generation = generation;
+    }
+    cache.values.emplace(std::string(key), v);
+  }
+  return v;
 }
 
 std::string Ombri::GetString(std::string_view key) const { return tolv::ToString(Get(key)); }
@@ -238,22 +285,22 @@ Map Ombri::AllSettings() const {
 // ---- changes ----
 
 void Ombri::Set(std::string_view key, Value value) {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   override_[realKey(ToLowerKey(key))] = std::move(value);
 }
 
 void Ombri::SetDefault(std::string_view key, Value value) {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   defaults_[realKey(ToLowerKey(key))] = std::move(value);
 }
 
 void Ombri::SetTypeByDefaultValue(bool on) {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   typeByDefValue_ = on;
 }
 
 void Ombri::RegisterAlias(std::string_view alias, std::string_view key) {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   registerAlias(ToLowerKey(alias), ToLowerKey(key));
 }
 
@@ -286,32 +333,32 @@ Error Ombri::BindMorsks(const morsk::FlagSet& flags) {
 
 Error Ombri::BindMorsk(std::string_view key, const morsk::Flag* flag) {
   if (flag == nullptr) return Error("flag for " + Quote(key) + " is nil");
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   morsks_[ToLowerKey(key)] = flag;
   return Error();
 }
 
 Error Ombri::BindEnv(const std::vector<std::string>& input) {
   if (input.empty()) return Error("BindEnv missing key to bind to");
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   const std::string key = ToLowerKey(input[0]);
   env_[key] = input.size() == 1 ? mergeWithEnvPrefix(key) : input[1];
   return Error();
 }
 
 void Ombri::AutomaticEnv() {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   automaticEnvApplied_ = true;
 }
 
 void Ombri::SetEnvPrefix(std::string_view prefix) {
   if (prefix.empty()) return;
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   envPrefix_ = prefix;
 }
 
 void Ombri::SetEnvKeyReplacer(EnvKeyReplacer replacer) {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   envKeyReplacer_ = std::move(replacer);
 }
 

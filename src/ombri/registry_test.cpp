@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "morsk/morsk.h"
 #include "notewarden/notewarden.h"
@@ -332,6 +333,50 @@ TEST(Ombri, Environment) {
   });
   automatic.SetDefault("ombri_test.port", S("1"));
   EXPECT_EQ(automatic.GetString("ombri_test.port"), "8080");
+}
+
+// A value looked up once is what later lookups give until some change: every
+// change shows at the next lookup, on this thread and on others, and the
+// environment read each time still is.
+TEST(Ombri, RepeatedLookupsSeeEveryChange) {
+  Ombri o;
+  o.SetDefault("Title", S("default"));
+  EXPECT_EQ(o.GetString("Title"), "default");
+  EXPECT_EQ(o.GetString("title"), "default");
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const char* want;          // of "Title"
+    const char* want_heading;  // of "heading"
+  };
+  const Step steps[] = {
+      {"set", [&] { o.Set("title", S("set")); }, "set", ""},
+      {"config", [&] { Config(o, R"({"heading": "x"})"); }, "set", "x"},
+      {"alias", [&] { o.RegisterAlias("heading", "title"); }, "set", "set"},
+      {"set again", [&] { o.Set("TITLE", S("again")); }, "again", "again"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(o.GetString("Title"), step.want) << step.name;
+    EXPECT_EQ(o.GetString("heading"), step.want_heading) << step.name;
+    std::string seen;
+    std::thread other([&] { seen = o.GetString("Title"); });
+    other.join();
+    EXPECT_EQ(seen, step.want) << step.name;
+  }
+
+  // Another registry never answers from this one's lookups.
+  Ombri fresh;
+  EXPECT_EQ(fresh.GetString("Title"), "");
+
+  Ombri env;
+  ASSERT_FALSE(env.BindEnv({"ombri_cache_test", "OMBRI_CACHE_TEST"}));
+  setenv("OMBRI_CACHE_TEST", "one", 1);
+  EXPECT_EQ(env.GetString("ombri_cache_test"), "one");
+  setenv("OMBRI_CACHE_TEST", "two", 1);
+  EXPECT_EQ(env.GetString("ombri_cache_test"), "two");
+  unsetenv("OMBRI_CACHE_TEST");
 }
 
 TEST(Ombri, ProgramWideInstance) {

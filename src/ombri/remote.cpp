@@ -40,7 +40,7 @@ Error Ombri::AddSecureRemoteProvider(std::string_view provider, std::string_view
     rp.endpoint = endpoint;
     rp.path = path;
     rp.secretKeyring = secretkeyring;
-    std::unique_lock lock(mu_);
+    WriteLock lock(*this);
     if (std::find(remoteProviders_.begin(), remoteProviders_.end(), rp) == remoteProviders_.end()) {
       remoteProviders_.push_back(std::move(rp));
     }
@@ -76,7 +76,7 @@ Error Ombri::getKeyValueConfig(bool watch) {
     if (reader->bad()) continue;
     Layer fresh;
     if (UnmarshallConfigReader(content, fresh, type)) continue;
-    std::unique_lock lock(mu_);
+    WriteLock lock(*this);
     kvstore_.swap(fresh);
     return Error();
   }

@@ -18,7 +18,7 @@ Error Ombri::Unmarshal(const decode::Fields& target) {
 }
 
 void Ombri::insensitiviseMaps() {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   InsensitiviseMap(config_);
   InsensitiviseMap(defaults_);
   InsensitiviseMap(override_);

@@ -59,12 +59,12 @@ struct Ombri::Watch {
 };
 
 void Ombri::OnConfigChange(ChangeCallback callback) {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   onConfigChange_ = std::move(callback);
 }
 
 void Ombri::SetWatchGuard(WatchGuard guard) {
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   watchGuard_ = std::move(guard);
 }
 
@@ -156,14 +156,14 @@ void Ombri::WatchConfig() {
       },
       "config-watch");
 
-  std::unique_lock lock(mu_);
+  WriteLock lock(*this);
   watches_.push_back(std::move(watch));
 }
 
 Ombri::~Ombri() {
   std::vector<std::shared_ptr<Watch>> watches;
   {
-    std::unique_lock lock(mu_);
+    WriteLock lock(*this);
     watches.swap(watches_);
   }
   for (auto& w : watches) {

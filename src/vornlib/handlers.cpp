@@ -245,8 +245,7 @@ void MetaHandle::Convert(const source::FilePtr& f, Site& s, ResultChannel& resul
 void MetaHandle::Convert(const vorn::Ref<Page>& p, Site& s, ResultChannel& results) const {
   results.Send(handler()->PageConvert(p, s.Tmpl));
   if (!p) return;
-  p->setSummary();
-  p->analyzePage();
+  p->summarizeAndCount();
 }
 
 // Outside the build, a page whose markup no handler takes is left as it is;
@@ -254,8 +253,7 @@ void MetaHandle::Convert(const vorn::Ref<Page>& p, Site& s, ResultChannel& resul
 Error Page::Convert() {
   const std::string ext = !Markup.empty() ? Markup : (Source.File ? Source.File->Extension() : "");
   if (const tableHandler* h = findTableHandler(ext)) h->convertPage(*this, tpl::T());
-  setSummary();
-  analyzePage();
+  summarizeAndCount();
   return Error();
 }
 

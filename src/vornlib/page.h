@@ -295,6 +295,9 @@ class Page : public Node {
   // page_content.cpp
   std::string Plain() const;
   List PlainWords() const;  // []string
+  const std::string& plainText() const;  // the kept plain text; only once converted
+  template <typename F>
+  auto withPlain(F&& f) const;
   Value Render(std::span<const Value> layout) const;  // template.HTML
   vorn::Ref<helpers::Scrivane> getRenderingConfig() const;
   std::string guessMarkupType() const;
@@ -302,6 +305,10 @@ class Page : public Node {
   std::string renderContent(std::string_view content) const;
   void setSummary();
   void analyzePage();
+  // setSummary then analyzePage, the plain text made once for both.
+  void summarizeAndCount();
+  void summaryFromPlain(std::string_view plain);
+  void countsFromPlain(std::string_view plain);
   int64_t lineNumRawContentStart() const;
 
   // menus.cpp
@@ -344,6 +351,7 @@ class Page : public Node {
 
   mutable OnceGuard plainInit;
   mutable std::string plain_;
+  mutable OnceGuard plainWordsInit;  // the word list is made only when asked for
   mutable List plainWords_;
   mutable OnceGuard renderingConfigInit;
   mutable vorn::Ref<helpers::Scrivane> renderingConfig_;

@@ -8,6 +8,7 @@
 // their guards; the plain text only once the conversion has set the
 // content, so an early caller (a shortcode listing pages still being
 // converted) does not fix a value made from the body before it was rendered.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,26 +27,16 @@ namespace vorn::vornlib {
 
 namespace {
 
-// The plain text of some rendered HTML and its words.
-struct PlainText {
-  std::string text;
-  List words;
-};
-
-PlainText makePlain(const Value& content) {
-  PlainText out;
-  out.text = helpers::StripHTML(content.IsAbsent() ? std::string_view()
-                                                   : std::string_view(content.AsString()));
-  out.words = List(types::ListOfString());
-  for (std::string& w : unicode::Fields(out.text)) out.words.push_back(Value::String(std::move(w)));
-  return out;
+// The plain text of some rendered HTML.
+std::string makePlain(const Value& content) {
+  return helpers::StripHTML(content.IsAbsent() ? std::string_view()
+                                               : std::string_view(content.AsString()));
 }
 
-std::vector<std::string> wordTexts(const List& words) {
-  std::vector<std::string> out;
-  out.reserve(words.size());
-  for (const Value& w : words) out.push_back(w.AsString());
-  return out;
+List wordList(std::string_view plain) {
+  List words(types::ListOfString());
+  for (std::string_view w : unicode::FieldViews(plain)) words.push_back(Value::String(std::string(w)));
+  return words;
 }
 
 std::string baseFileName(const Page& p) {
@@ -132,19 +123,30 @@ std::string Page::renderContent(std::string_view content) const {
 // Before the conversion has set the content, the plain text is worked out
 // from the content of the moment and not kept; afterwards it is made once.
 std::string Page::Plain() const {
-  if (!contentConverted()) return makePlain(Content()).text;
-  plainInit.Do([this] {
-    PlainText p = makePlain(Content());
-    plain_ = std::move(p.text);
-    plainWords_ = std::move(p.words);
-  });
+  if (!contentConverted()) return makePlain(Content());
+  return plainText();
+}
+
+const std::string& Page::plainText() const {
+  plainInit.Do([this] { plain_ = makePlain(Content()); });
   return plain_;
 }
 
 List Page::PlainWords() const {
-  if (!contentConverted()) return makePlain(Content()).words;
-  Plain();
+  if (!contentConverted()) return wordList(makePlain(Content()));
+  plainWordsInit.Do([this] { plainWords_ = wordList(plainText()); });
   return plainWords_;
+}
+
+// Calls f with the plain text: the kept one when a template has asked for
+// it since the conversion, else one made from the content of the moment and
+// let go afterwards (the summary and the counts need it once; keeping it for
+// every page would hold a second copy of every body for the whole build).
+template <typename F>
+auto Page::withPlain(F&& f) const {
+  if (contentConverted() && plainInit.done()) return f(std::string_view(plain_));
+  const std::string plain = makePlain(Content());
+  return f(std::string_view(plain));
 }
 
 // ---- summary and counts ------------------------------------------------------
@@ -174,7 +176,25 @@ void Page::setSummary() {
     return;
   }
 
-  std::vector<std::string> words = wordTexts(PlainWords());
+  withPlain([this](std::string_view plain) { summaryFromPlain(plain); });
+}
+
+void Page::summaryFromPlain(std::string_view plain) {
+  // Only the words the summary can reach, and one more to tell whether it
+  // leaves any out: by characters, no more than the limit plus one; by
+  // sentences, up to the first sentence end past the limit.
+  const size_t limit = static_cast<size_t>(std::max(0, helpers::SummaryLength));
+  std::vector<std::string_view> words;
+  bool sentence_ended = false;
+  unicode::ForEachField(plain, [&](std::string_view w) {
+    words.push_back(w);
+    if (isCJKLanguage) return words.size() <= limit;
+    if (sentence_ended) return false;  // the word after the sentence's end is in
+    if (words.size() > limit) {
+      sentence_ended = w.ends_with(".") || w.ends_with("?") || w.ends_with(".\"") || w.ends_with("!");
+    }
+    return true;
+  });
   auto [summary, truncated] =
       isCJKLanguage ? helpers::TruncateWordsByRune(words, helpers::SummaryLength)
                     : helpers::TruncateWordsToWholeSentence(words, helpers::SummaryLength);
@@ -182,22 +202,37 @@ void Page::setSummary() {
 }
 
 void Page::analyzePage() {
-  const List words = PlainWords();
+  withPlain([this](std::string_view plain) { countsFromPlain(plain); });
+}
+
+void Page::countsFromPlain(std::string_view plain) {
   int64_t count = 0;
   if (isCJKLanguage) {
     // A word of single-byte characters counts once, any other word once per
     // character.
-    for (const Value& w : words) {
-      const std::string& text = w.AsString();
+    unicode::ForEachField(plain, [&](std::string_view text) {
       const size_t runes = unicode::RuneCount(text);
       count += runes == text.size() ? 1 : static_cast<int64_t>(runes);
-    }
+    });
   } else {
-    count = static_cast<int64_t>(words.size());
+    unicode::ForEachField(plain, [&](std::string_view) { ++count; });
   }
   const int64_t fuzzy = (count + 100) / 100 * 100;
   const int64_t reading = isCJKLanguage ? (count + 500) / 501 : (count + 212) / 213;
   storeCounts(count, fuzzy, reading);
+}
+
+void Page::summarizeAndCount() {
+  if (rawContent().find(helpers::SummaryDivider) != std::string::npos) {
+    setSummary();
+    analyzePage();
+    return;
+  }
+  // One plain text for both.
+  withPlain([this](std::string_view plain) {
+    summaryFromPlain(plain);
+    countsFromPlain(plain);
+  });
 }
 
 // ---- rendering through a layout ----------------------------------------------

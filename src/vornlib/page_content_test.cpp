@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "helpers/content_renderer.h"
 #include "ombri/ombri.h"
+#include "platform/unicode/unicode.h"
 #include "tpl/log_capture_testing.h"
 #include "tpl/tpl.h"
 #include "vornlib/page.h"
@@ -160,6 +162,85 @@ TEST_F(PageContent, Counts) {
     EXPECT_EQ(p->WordCount(), c.words);
     EXPECT_EQ(p->FuzzyWordCount(), c.fuzzy);
     EXPECT_EQ(p->ReadingTime(), c.minutes);
+  }
+}
+
+// The build's one step for the summary and the counts gives what the two
+// steps give, and leaves the plain text and its words as they would be.
+TEST_F(PageContent, SummaryAndCountsInOneStep) {
+  struct Case {
+    const char* name;
+    std::string raw, html;
+    bool cjk;
+  };
+  const Case cases[] = {
+      {"short", "One two.", "<p>One <em>two</em>.</p>\n", false},
+      {"long", "x", "<p>" + repeatWords(80) + ". Tail.</p>", false},
+      {"divider", "*Intro*\n<!--more-->\nrest", "<p><em>Intro</em></p>\n<p>rest</p>\n", false},
+      {"cjk", "x", "<p>Hello 世界你好 " + repeatWords(90) + "</p>", true},
+      {"empty", "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto two = pageAt("post/a.md");
+    auto one = pageAt("post/b.md");
+    for (auto& p : {two, one}) {
+      p->isCJKLanguage = c.cjk;
+      p->setRawContent(c.raw);
+      p->storeContent(c.html);
+    }
+    two->setSummary();
+    two->analyzePage();
+    one->summarizeAndCount();
+    EXPECT_EQ(one->Summary().AsString(), two->Summary().AsString());
+    EXPECT_EQ(one->Truncated(), two->Truncated());
+    EXPECT_EQ(one->WordCount(), two->WordCount());
+    EXPECT_EQ(one->FuzzyWordCount(), two->FuzzyWordCount());
+    EXPECT_EQ(one->ReadingTime(), two->ReadingTime());
+    EXPECT_EQ(one->Plain(), two->Plain());
+    EXPECT_EQ(texts(one->PlainWords()), texts(two->PlainWords()));
+    // Outside CJK the count is the number of words.
+    if (!c.cjk) EXPECT_EQ(static_cast<int64_t>(one->PlainWords().size()), one->WordCount());
+  }
+}
+
+// The summary reads only the words it can reach; around the limit it is
+// what the word-list helpers make from all the words.
+TEST_F(PageContent, SummaryAroundTheLimit) {
+  std::string cjk70, cjk71;
+  for (int i = 0; i < 70; ++i) cjk70 += "字";
+  cjk71 = cjk70 + "字";
+  struct Case {
+    const char* name;
+    std::string plain;
+    bool cjk;
+  };
+  const Case cases[] = {
+      {"70 words", repeatWords(70), false},
+      {"71 words", repeatWords(71), false},
+      {"sentence ends at 71, nothing after", repeatWords(71) + ".", false},
+      {"sentence ends at 71, one after", repeatWords(71) + ". x", false},
+      {"sentence ends at 70", repeatWords(70) + ". x y", false},
+      {"late sentence end", repeatWords(150) + "! x", false},
+      {"no sentence end", repeatWords(150), false},
+      {"quote ends", repeatWords(75) + ".\" next", false},
+      {"cjk 70", cjk70, true},
+      {"cjk 71", cjk71, true},
+      {"cjk words 70", repeatWords(70), true},
+      {"cjk words 71", repeatWords(71), true},
+      {"cjk mixed", repeatWords(60) + " " + cjk70 + " tail", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = pageAt("post/a.md");
+    p->isCJKLanguage = c.cjk;
+    p->storeContent("<p>" + c.plain + "</p>");
+    p->setSummary();
+    const std::vector<std::string> all = unicode::Fields(c.plain);
+    const auto want = c.cjk ? helpers::TruncateWordsByRune(all, helpers::SummaryLength)
+                            : helpers::TruncateWordsToWholeSentence(all, helpers::SummaryLength);
+    EXPECT_EQ(p->Summary().AsString(), want.first);
+    EXPECT_EQ(p->Truncated(), want.second);
   }
 }
 

@@ -374,9 +374,12 @@ const Value* FindFunction(const FuncTable* table, std::string_view name) {
 }
 
 void AppendHTMLEscaped(std::string& out, std::string_view s) {
+  // Rendered bodies are full of tags: room for a few replacements up front
+  // saves growing the text again and again.
+  out.reserve(out.size() + s.size() + s.size() / 4);
   size_t last = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    const char* repl = nullptr;
+    std::string_view repl;
     switch (s[i]) {
       case '"':
         repl = "&#34;";
@@ -396,11 +399,11 @@ void AppendHTMLEscaped(std::string& out, std::string_view s) {
       default:
         continue;
     }
-    out.append(s.substr(last, i - last));
+    out.append(s.data() + last, i - last);
     out.append(repl);
     last = i + 1;
   }
-  out.append(s.substr(last));
+  out.append(s.data() + last, s.size() - last);
 }
 
 void AppendJSEscaped(std::string& out, std::string_view s) {

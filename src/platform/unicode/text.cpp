@@ -42,24 +42,15 @@ std::string ToTitle(std::string_view s) {
   return MapText(s, [](char32_t r) { return ToTitle(r); });
 }
 
-std::vector<std::string> Fields(std::string_view s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  bool in_field = false;
-  size_t i = 0;
-  while (i < s.size()) {
-    Decoded d = DecodeRune(s.substr(i));
-    if (IsSpace(d.rune)) {
-      if (in_field) out.emplace_back(s.substr(start, i - start));
-      in_field = false;
-    } else if (!in_field) {
-      start = i;
-      in_field = true;
-    }
-    i += static_cast<size_t>(d.width);
-  }
-  if (in_field) out.emplace_back(s.substr(start));
+std::vector<std::string_view> FieldViews(std::string_view s) {
+  std::vector<std::string_view> out;
+  ForEachField(s, [&](std::string_view w) { out.push_back(w); });
   return out;
+}
+
+std::vector<std::string> Fields(std::string_view s) {
+  std::vector<std::string_view> views = FieldViews(s);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 }  // namespace vorn::unicode

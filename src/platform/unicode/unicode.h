@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vorn::unicode {
@@ -111,6 +112,46 @@ std::string ToTitle(std::string_view s);
 // space gives no empty piece, so an all-space text gives none. Invalid bytes
 // are not space and stay inside their piece unchanged.
 std::vector<std::string> Fields(std::string_view s);
+// The same pieces as views into s.
+std::vector<std::string_view> FieldViews(std::string_view s);
+// Calls f with each of those pieces, in order, without keeping them; an f
+// that returns bool stops the walk by returning false.
+template <class F>
+void ForEachField(std::string_view s, F&& f) {
+  auto call = [&](std::string_view w) {
+    if constexpr (std::is_same_v<decltype(f(w)), bool>) {
+      return f(w);
+    } else {
+      f(w);
+      return true;
+    }
+  };
+  size_t start = 0;
+  bool in_field = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    bool space;
+    size_t width = 1;
+    if (b < 0x80) {
+      // ASCII white space as IsSpace has it: \t \n \v \f \r and the blank.
+      space = b == ' ' || (b >= '\t' && b <= '\r');
+    } else {
+      Decoded d = DecodeRune(s.substr(i));
+      space = IsSpace(d.rune);
+      width = static_cast<size_t>(d.width);
+    }
+    if (space) {
+      if (in_field && !call(s.substr(start, i - start))) return;
+      in_field = false;
+    } else if (!in_field) {
+      start = i;
+      in_field = true;
+    }
+    i += width;
+  }
+  if (in_field) call(s.substr(start));
+}
 
 // ---- Normalisation ----------------------------------------------------------
 

@@ -200,7 +200,9 @@ TEST_F(PageContent, SummaryAndCountsInOneStep) {
     EXPECT_EQ(one->Plain(), two->Plain());
     EXPECT_EQ(texts(one->PlainWords()), texts(two->PlainWords()));
     // Outside CJK the count is the number of words.
-    if (!c.cjk) EXPECT_EQ(static_cast<int64_t>(one->PlainWords().size()), one->WordCount());
+    if (!c.cjk) {
+      EXPECT_EQ(static_cast<int64_t>(one->PlainWords().size()), one->WordCount());
+    }
   }
 }
 

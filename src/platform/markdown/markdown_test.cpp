@@ -407,5 +407,33 @@ TEST(Markdown, ConcurrentRenders) {
   EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
 
+// Documents rendered on several threads at once render as they do alone:
+// the autolinks of one are not lost to another's parse.
+TEST(Markdown, AutolinksWhileOtherThreadsRender) {
+  Options o;
+  o.extensions = kExtAutolink | kExtStrikethrough | kExtTables;
+  const std::string input = "See www.example.org/a here. Also www.foo.com and ~~old~~.\n";
+  const std::string want = ToHtml(input, o);
+  ASSERT_NE(want.find("<a href=\"http://www.foo.com\">"), std::string::npos) << want;
+  Options plain;
+  plain.extensions = 0;  // no extensions at all
+  std::atomic<int> differences{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        if (t % 2) {
+          ToHtml("plain www.foo.com text ~~x~~\n", plain);
+        } else if (ToHtml(input, o) != want) {
+          ++differences;
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(differences.load(), 0);
+  EXPECT_EQ(ToHtml("plain www.foo.com text ~~x~~\n", plain), "<p>plain www.foo.com text ~~x~~</p>\n");
+}
+
 }  // namespace
 }  // namespace vorn::markdown

@@ -5,10 +5,33 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <mutex>
 
 #include "platform/markdown/internal.h"
+
+// cmark-gfm keeps the characters that start an extension's inline syntax
+// ("w" and ":" of the autolinks, "~" of strikethrough) in one process-wide
+// table: every parse adds its extensions' characters when it starts its
+// inline pass and removes them when it ends. Documents parsed on several
+// threads at once then remove each other's characters, and a "www." that
+// one render links the next leaves as text. The library reaches this
+// function through its symbol table, so this definition stands in for its
+// own: characters are added (under a lock) and never removed. A character
+// that stays marked while a parse has no extension for it is read as text,
+// as it would be unmarked, so every document renders the same whatever
+// runs beside it.
+extern "C" void cmark_manage_extensions_special_characters(cmark_parser* parser, int add) {
+  using Manage = void (*)(cmark_parser*, int);
+  static const Manage library = reinterpret_cast<Manage>(
+      dlsym(RTLD_NEXT, "cmark_manage_extensions_special_characters"));
+  static std::mutex mu;
+  if (!add || !library) return;
+  std::lock_guard<std::mutex> lock(mu);
+  library(parser, 1);
+}
 
 namespace vorn::markdown::internal {
 namespace {

@@ -11,6 +11,13 @@
 // and only the collectors write the site's lists and counters, while the
 // calling task waits.
 //
+// The channels between the phases' tasks hold up to one value per task: a
+// worker hands its result over and goes on, and only waits when the
+// collector is that far behind. A hand-over channel would wake every
+// blocked sender for each value taken (each checks its own ticket), and
+// those 4×N senders would queue on the channel's lock ahead of the
+// collector: the hand-over, not the work, would set the pace.
+//
 // No exception leaves a worker: a handler that throws becomes that file's
 // error, and each worker counts itself done however it leaves.
 #include <exception>
@@ -119,8 +126,8 @@ Error Site::CreatePages() {
   // Reading.
   Error read_err;
   {
-    ResultChannel results;
-    FileChannel files;
+    ResultChannel results(tasks);
+    FileChannel files(tasks);
     WaitGroup wg;
     wg.Add(tasks);
     std::vector<std::thread> workers;
@@ -141,9 +148,9 @@ Error Site::CreatePages() {
   // Converting, also after reading errors: what was read is converted.
   Error convert_err;
   {
-    ResultChannel results;
-    PageChannel pages;
-    FileChannel files;
+    ResultChannel results(2 * tasks);
+    PageChannel pages(tasks);
+    FileChannel files(tasks);
     WaitGroup wg;
     wg.Add(2 * tasks);
     std::vector<std::thread> workers;

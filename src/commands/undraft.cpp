@@ -26,6 +26,7 @@
 #include "helpers/reader.h"
 #include "notewarden/notewarden.h"
 #include "platform/exit/exit.h"
+#include "platform/osfile/osfile.h"
 #include "platform/unicode/unicode.h"
 #include "vornlib/page.h"
 
@@ -279,26 +280,6 @@ Result<std::string> undraftContent(const parser::Page& p, std::string_view origi
 
 namespace {
 
-Result<std::string> readWhole(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {"", Error::FromErrno(errno, "open", name)};
-  std::string data;
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Error err = Error::FromErrno(errno, "read", name);
-      ::close(fd);
-      return {"", err};
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return {data, Error()};
-}
-
 [[noreturn]] void fail() { vorn::Exit(-1); }
 
 void Undraft(tresk::Command* cmd, const tresk::Args& args) {
@@ -309,7 +290,7 @@ void Undraft(tresk::Command* cmd, const tresk::Args& args) {
   }
   const std::string& location = args[0];
 
-  auto [data, read_err] = readWhole(location);
+  auto [data, read_err] = osfile::ReadFile(location);
   if (read_err) {
     ERROR.Println(read_err);
     fail();

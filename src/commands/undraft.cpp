@@ -9,9 +9,7 @@
 // replaces the file through a temporary file renamed over it.
 #include "commands/undraft.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -290,7 +288,7 @@ void Undraft(tresk::Command* cmd, const tresk::Args& args) {
   }
   const std::string& location = args[0];
 
-  auto [data, read_err] = osfile::ReadFile(location);
+  auto [data, read_err] = ReadFile(location);
   if (read_err) {
     ERROR.Println(read_err);
     fail();

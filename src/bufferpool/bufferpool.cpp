@@ -22,9 +22,23 @@ Pool& ThePool() {
   return *pool;
 }
 
+// A few idle buffers of the calling thread, taken and given back without
+// the shared pool's lock: a page's render takes several at once.
+constexpr size_t kMaxIdlePerThread = 4;
+
+std::vector<std::unique_ptr<Buffer>>& ThreadIdle() {
+  thread_local std::vector<std::unique_ptr<Buffer>> idle;
+  return idle;
+}
+
 }  // namespace
 
 std::unique_ptr<Buffer> GetBuffer() {
+  if (auto& own = ThreadIdle(); !own.empty()) {
+    std::unique_ptr<Buffer> b = std::move(own.back());
+    own.pop_back();
+    return b;
+  }
   Pool& pool = ThePool();
   {
     std::lock_guard lock(pool.mu);
@@ -41,6 +55,10 @@ void PutBuffer(std::unique_ptr<Buffer> buffer) {
   if (!buffer) return;
   buffer->Reset();
   if (buffer->Cap() > kMaxKeptCapacity) return;
+  if (auto& own = ThreadIdle(); own.size() < kMaxIdlePerThread) {
+    own.push_back(std::move(buffer));
+    return;
+  }
   Pool& pool = ThePool();
   std::lock_guard lock(pool.mu);
   if (pool.idle.size() < kMaxIdle) pool.idle.push_back(std::move(buffer));

@@ -1,5 +1,6 @@
 // The registry: adding templates, recording their errors, the current
 // registry of the build, and the render operations over it.
+#include <shared_mutex>
 #include <vector>
 
 #include "bufferpool/bufferpool.h"
@@ -14,7 +15,7 @@ namespace vorn::tpl {
 namespace {
 
 struct Current {
-  std::mutex mu;
+  std::shared_mutex mu;  // shared for reading: every partial asks for the set
   std::shared_ptr<Template> tmpl;          // the current registry
   std::shared_ptr<HTMLTemplateSet> local;  // the set New made last
 };
@@ -26,7 +27,7 @@ Current& current() {
 
 std::shared_ptr<HTMLTemplateSet> LocalTemplates() {
   Current& c = current();
-  std::lock_guard lock(c.mu);
+  std::shared_lock lock(c.mu);
   return c.local;
 }
 
@@ -159,7 +160,7 @@ std::shared_ptr<Template> New() {
 std::shared_ptr<Template> T() {
   Current& c = current();
   {
-    std::lock_guard lock(c.mu);
+    std::shared_lock lock(c.mu);
     if (c.tmpl) return c.tmpl;
   }
   std::shared_ptr<Template> t = New();

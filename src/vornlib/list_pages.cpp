@@ -95,6 +95,22 @@ namespace {
 // (returns the error) or only reports it (returns none); it sees the errors
 // in pager order, and once a pager's error ends the list no task starts a
 // further pager.
+// The helper tasks that the pagers of all lists share. Lists rendered side
+// by side (the term pages) would otherwise each start a full set, and
+// hundreds of threads would contend for the machine's few cores.
+std::atomic<int64_t> pager_helpers_busy{0};
+
+// Up to wanted helpers, as many as are free.
+int64_t reservePagerHelpers(int64_t wanted) {
+  const int64_t cap = 4 * getWorkerProcs();
+  int64_t busy = pager_helpers_busy.load();
+  while (true) {
+    const int64_t got = std::clamp<int64_t>(cap - busy, 0, wanted);
+    if (got == 0) return 0;
+    if (pager_helpers_busy.compare_exchange_weak(busy, busy + got)) return got;
+  }
+}
+
 Error writePagers(Site& s, const Node& first, std::string_view base,
                   const std::function<vorn::Ref<Node>()>& newNode, std::string_view description,
                   const std::vector<std::string>& layouts, const std::string& pager_format_base,
@@ -149,11 +165,12 @@ Error writePagers(Site& s, const Node& first, std::string_view base,
       renderPager(n);
     }
   };
-  const int64_t tasks = std::min<int64_t>(4 * getWorkerProcs(), pagers - 1);
+  const int64_t helpers = reservePagerHelpers(std::min<int64_t>(4 * getWorkerProcs(), pagers - 1) - 1);
   std::vector<std::thread> workers;
-  for (int64_t i = 1; i < tasks; ++i) workers.push_back(RunThread(worker, "pager renderer"));
+  for (int64_t i = 0; i < helpers; ++i) workers.push_back(RunThread(worker, "pager renderer"));
   worker();
   for (std::thread& t : workers) t.join();
+  pager_helpers_busy -= helpers;
   return stop;
 }
 
@@ -169,17 +186,20 @@ Error Site::RenderTaxonomiesLists() {
   WaitGroup wg;
   wg.Add(tasks);
 
-  auto newTaxonomyNode = [this](const taxRenderInfo& t, std::string& base) {
+  // The term's pages as templates see them are made once and shared by the
+  // term's page and all of its pagers.
+  auto newTaxonomyNode = [this](const taxRenderInfo& t, const Value& weighted, const Value& pages,
+                                std::string& base) {
     std::string key = pathKey(t.key);
     base = t.plural + "/" + key;
     vorn::Ref<Node> n = NewNode();
     setURLs(*n, base);
     n->Title = termTitle(t.key);
     if (t.pages.size() > 0 && t.pages[0]) takeDatesOf(*n, t.pages[0]->Page.get());
-    n->Data.Set(t.singular, t.pages.ToValue());
+    n->Data.Set(t.singular, weighted);
     n->Data.Set("Singular", Value::String(t.singular));
     n->Data.Set("Plural", Value::String(t.plural));
-    n->Data.Set("Pages", t.pages.Pages().ToValue());
+    n->Data.Set("Pages", pages);
     return n;
   };
 
@@ -191,7 +211,9 @@ Error Site::RenderTaxonomiesLists() {
     while (std::optional<taxRenderInfo> t = records.Receive()) {
       try {
         std::string base;
-        vorn::Ref<Node> n = newTaxonomyNode(*t, base);
+        const Value weighted = t->pages.ToValue();
+        const Value pages = t->pages.Pages().ToValue();
+        vorn::Ref<Node> n = newTaxonomyNode(*t, weighted, pages, base);
         const std::string description = "taxonomy " + t->singular;
         const std::vector<std::string> layouts = appendThemeTemplates(
             {"taxonomy/" + t->singular + ".html", "indexes/" + t->singular + ".html",
@@ -202,7 +224,10 @@ Error Site::RenderTaxonomiesLists() {
           continue;
         }
         writePagers(
-            *this, *n, base, [&] { std::string b; return newTaxonomyNode(*t, b); }, description,
+            *this, *n, base, [&] {
+              std::string b;
+              return newTaxonomyNode(*t, weighted, pages, b);
+            }, description,
             layouts, base, [&](Error err) {
               errors.Send(err);
               return Error();
@@ -292,12 +317,14 @@ Error Site::RenderSectionLists() {
         appendThemeTemplates({"section/" + stored + ".html", "_default/section.html",
                               "_default/list.html", "indexes/" + stored + ".html",
                               "_default/indexes.html"});
+    // Made once: the list and every pager share the section's pages.
+    const Value section_pages = pages.Pages().ToValue();
     auto newSectionListNode = [&] {
       vorn::Ref<Node> n = NewNode();
       setURLs(*n, key);
       n->Title = title;
       takeDatesOf(*n, first);
-      n->Data.Set("Pages", pages.Pages().ToValue());
+      n->Data.Set("Pages", section_pages);
       return n;
     };
     const std::string description = "section " + key;

@@ -3,7 +3,9 @@
 #include "platform/htmltemplate/htmltemplate.h"
 
 #include <map>
+#include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "platform/format/strconv.h"
@@ -15,12 +17,16 @@ struct HtmlRecord {
   std::string name;
   // Guarded by the name space's lock.
   tmpl::Template text;
-  Error escape_err;       // escaping failed: every execution returns this
-  bool executed = false;  // an execution (and so an escaping) was attempted
+  Error escape_err;  // escaping failed: every execution returns this
+  // An execution (and so an escaping) was attempted. Written under the
+  // exclusive lock, read also under the shared one.
+  std::atomic<bool> executed = false;
 };
 
 struct HtmlNameSpace final : tmpl::TemplateResolver, EscapeHost {
-  mutable std::mutex mu;
+  // Shared by executions and lookups, exclusive for whatever changes the
+  // name space or escapes a tree.
+  mutable std::shared_mutex mu;
   tmpl::Template text_root;  // a text template of the name space
   std::map<std::string, std::shared_ptr<HtmlRecord>, std::less<>> set;
   // Unedited copies of trees the escaper rewrote, for copies made later for
@@ -71,6 +77,20 @@ struct HtmlNameSpace final : tmpl::TemplateResolver, EscapeHost {
   // Makes the record ready to run (escaping it when needed); the tree to run
   // and the environment to run it in.
   Result<std::shared_ptr<tmpl::Tree>> Prepare(HtmlRecord& rec, tmpl::ExecEnv* env) {
+    {
+      // A record that ran before and was escaped to end in text runs under
+      // the shared lock, so the executions of many tasks never queue here.
+      std::shared_lock lock(mu);
+      if (rec.escape_err) return {nullptr, rec.escape_err};
+      std::shared_ptr<tmpl::Tree> tree = rec.text.tree();
+      Context end;
+      if (rec.executed && tree && tree->root() && EscapedContext(*tree, &end) &&
+          end.state == State::kText) {
+        *env = rec.text.Env();
+        env->resolver = this;
+        return {tree, Error()};
+      }
+    }
     std::lock_guard lock(mu);
     *env = rec.text.Env();
     env->resolver = this;
@@ -173,7 +193,7 @@ Result<Template> Template::AddParseTree(const std::string& name,
 }
 
 Template Template::Lookup(std::string_view name) const {
-  std::lock_guard lock(ns_->mu);
+  std::shared_lock lock(ns_->mu);
   auto it = ns_->set.find(name);
   if (it == ns_->set.end()) return Template();
   return Template(it->second, ns_);
@@ -204,7 +224,7 @@ Error Template::Execute(std::string& out, const Value& data) const {
 Error Template::ExecuteTemplate(std::string& out, std::string_view name, const Value& data) const {
   std::shared_ptr<HtmlRecord> rec;
   {
-    std::lock_guard lock(ns_->mu);
+    std::shared_lock lock(ns_->mu);
     auto it = ns_->set.find(name);
     if (it == ns_->set.end()) return NameSpaceError(Quote(name) + " is undefined");
     rec = it->second;

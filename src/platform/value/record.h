@@ -412,7 +412,9 @@ class RecordBuilder {
 // A reference value (*T) to a record object.
 template <class T>
 Value RecordPtr(const Ref<T>& obj) {
-  return Value::Record(types::PointerTo(T::RecordType()), Ref<Object>(obj.get()));
+  // Looked up once per record type: the type table is shared by all threads.
+  static const Type* const pointer_type = types::PointerTo(T::RecordType());
+  return Value::Record(pointer_type, Ref<Object>(obj.get()));
 }
 // A record value (T) sharing the object.
 template <class T>

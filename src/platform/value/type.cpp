@@ -144,11 +144,18 @@ std::mutex& InternMutex() {
 }
 
 const Type* Intern(Kind kind, const Type* elem, const Type* key, size_t len) {
+  // Types live for the whole process, so each thread keeps the ones it has
+  // seen and takes the shared table's lock only for a type new to it.
+  thread_local std::map<CompositeKey, const Type*> seen;
+  CompositeKey k{kind, elem, key, len};
+  if (auto hit = seen.find(k); hit != seen.end()) return hit->second;
   static auto* table = new std::map<CompositeKey, const Type*>();
   std::lock_guard<std::mutex> lock(InternMutex());
-  CompositeKey k{kind, elem, key, len};
   auto it = table->find(k);
-  if (it != table->end()) return it->second;
+  if (it != table->end()) {
+    seen.emplace(k, it->second);
+    return it->second;
+  }
   std::string name;
   switch (kind) {
     case Kind::kList:
@@ -169,6 +176,7 @@ const Type* Intern(Kind kind, const Type* elem, const Type* key, size_t len) {
   Type* t = new Type(kind, std::move(name), false);
   t->SetComposite(elem, key, len);
   table->emplace(k, t);
+  seen.emplace(k, t);
   return t;
 }
 

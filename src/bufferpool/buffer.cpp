@@ -37,6 +37,14 @@ void Buffer::Truncate(size_t n) {
   data_.resize(off_ + n);
 }
 
+void Buffer::Swap(std::string& text) {
+  if (off_ != 0) {
+    data_.erase(0, off_);
+    off_ = 0;
+  }
+  data_.swap(text);
+}
+
 void Buffer::Reset() {
   data_.clear();
   off_ = 0;

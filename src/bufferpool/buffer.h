@@ -43,6 +43,10 @@ class Buffer {
   // Empties the buffer; the capacity stays.
   void Reset();
 
+  // Exchanges the unread bytes with text's bytes, storage and all: a text
+  // can be produced in the buffer's storage and handed back without a copy.
+  void Swap(std::string& text);
+
  private:
   std::string data_;
   size_t off_ = 0;  // read position

@@ -23,12 +23,26 @@ Pool& ThePool() {
 }
 
 // A few idle buffers of the calling thread, taken and given back without
-// the shared pool's lock: a page's render takes several at once.
+// the shared pool's lock: a page's render takes several at once. When the
+// thread ends they go to the shared pool, so that their grown capacity
+// serves the threads of the next phase.
 constexpr size_t kMaxIdlePerThread = 4;
 
+struct ThreadCache {
+  std::vector<std::unique_ptr<Buffer>> idle;
+  ~ThreadCache() {
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mu);
+    for (auto& b : idle) {
+      if (pool.idle.size() >= kMaxIdle) break;
+      pool.idle.push_back(std::move(b));
+    }
+  }
+};
+
 std::vector<std::unique_ptr<Buffer>>& ThreadIdle() {
-  thread_local std::vector<std::unique_ptr<Buffer>> idle;
-  return idle;
+  thread_local ThreadCache cache;
+  return cache.idle;
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ Result<size_t> StringReader::Read(std::span<char> buf) { return ReadFromView(dat
 
 Result<size_t> ViewReader::Read(std::span<char> buf) { return ReadFromView(data_, pos_, buf); }
 
+Result<int64_t> ViewReader::WriteTo(Writer& w) {
+  std::string_view rest = data_.substr(std::min(pos_, data_.size()));
+  pos_ = data_.size();
+  if (rest.empty()) return {0, Error()};
+  auto [n, err] = w.Write(rest);
+  if (!err && n != rest.size()) err = ErrShortWrite();
+  return {static_cast<int64_t>(n), err};
+}
+
 const Error& ErrNoProgress() {
   static const Error err = Error::Sentinel("multiple Read calls return no data or error");
   return err;

@@ -67,10 +67,12 @@ class StringReader final : public Reader {
 };
 
 // Reads from bytes owned by someone else.
-class ViewReader final : public Reader {
+class ViewReader final : public Reader, public WriterTo {
  public:
   explicit ViewReader(std::string_view data) : data_(data) {}
   Result<size_t> Read(std::span<char> buf) override;
+  // Writes the unread bytes in one Write: copying a view needs no chunks.
+  Result<int64_t> WriteTo(Writer& w) override;
 
  private:
   std::string_view data_;

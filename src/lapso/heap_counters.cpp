@@ -28,7 +28,9 @@ namespace vorn::lapso {
 
 namespace {
 
-constexpr unsigned kShards = 16;
+// More shards than the build ever runs threads at once: threads take them
+// in turn, so threads alive together rarely share one.
+constexpr unsigned kShards = 256;
 
 struct alignas(64) Shard {
   std::atomic<uint64_t> allocs{0};

@@ -143,6 +143,9 @@ Error OsFs::MkdirAll(std::string_view path, FileMode perm) {
     if (S_ISDIR(st.st_mode)) return Error();
     return Error::FromErrno(ENOTDIR, "mkdir", p);
   }
+  // Most often only the last folder is missing (a page's own folder in an
+  // output tree): one mkdir then does it, without looking at the parents.
+  if (errno == ENOENT && ::mkdir(p.c_str(), SysModeFromFileMode(perm)) == 0) return Error();
   // Make the parent first: the text before the last element, without the
   // slashes that end it (a root "/" stays).
   size_t end = p.size();

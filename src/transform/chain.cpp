@@ -11,6 +11,19 @@ namespace {
 // Reads r to its end into buf. A read error ends the input where it
 // happened; a reader that keeps giving nothing is given up on.
 void readAll(helpers::Reader& r, bufferpool::Buffer& buf) {
+  if (auto* whole = dynamic_cast<helpers::WriterTo*>(&r)) {
+    // A reader that can hand over all it holds at once is copied in one go.
+    struct Into final : helpers::Writer {
+      bufferpool::Buffer& b;
+      explicit Into(bufferpool::Buffer& to) : b(to) {}
+      Result<size_t> Write(std::string_view bytes) override {
+        b.Write(bytes);
+        return {bytes.size(), Error()};
+      }
+    } into(buf);
+    (void)whole->WriteTo(into);
+    return;
+  }
   std::array<char, 16 * 1024> chunk;
   int empty_reads = 0;
   for (;;) {

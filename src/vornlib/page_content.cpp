@@ -22,6 +22,7 @@
 #include "vornlib/internal.h"
 #include "vornlib/page.h"
 #include "vornlib/shortcodes.h"
+#include "vornlib/site_info.h"
 
 namespace vorn::vornlib {
 
@@ -79,11 +80,16 @@ std::string Page::guessMarkupType() const {
 
 vorn::Ref<helpers::Scrivane> Page::getRenderingConfig() const {
   renderingConfigInit.Do([this] {
-    vorn::Ref<helpers::Scrivane> config = helpers::NewScrivane();
-    std::vector<std::string> errors;
     // Params are stored under lower-cased keys, so this finds the key in
     // any letter case it was written in.
-    if (const Value* param = Params.Find("scrivane"); param && !param->IsAbsent()) {
+    const Value* param = Params.Find("scrivane");
+    if ((!param || param->IsAbsent()) && Site) {
+      renderingConfig_ = Site->renderingDefaults();
+      return;
+    }
+    vorn::Ref<helpers::Scrivane> config = helpers::NewScrivane();
+    std::vector<std::string> errors;
+    if (param && !param->IsAbsent()) {
       auto [options, err] = tolv::ToStringMapE(*param);
       if (err) {
         errors.push_back(err.message());

@@ -11,15 +11,16 @@
 // and only the collectors write the site's lists and counters, while the
 // calling task waits.
 //
-// The channels between the phases' tasks hold up to one value per task: a
-// worker hands its result over and goes on, and only waits when the
-// collector is that far behind. A hand-over channel would wake every
-// blocked sender for each value taken (each checks its own ticket), and
-// those 4×N senders would queue on the channel's lock ahead of the
-// collector: the hand-over, not the work, would set the pace.
+// The channels between the phases' tasks have room for every value of the
+// phase (they hold references, not contents), so neither the sender nor a
+// worker that hands a result over ever waits. A hand-over channel would
+// wake every blocked sender for each value taken (each checks its own
+// ticket), and a full one puts every taker to sleep and wakes it again:
+// the hand-over, not the work, would set the pace.
 //
 // No exception leaves a worker: a handler that throws becomes that file's
 // error, and each worker counts itself done however it leaves.
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -122,12 +123,13 @@ Error Site::CreatePages() {
   if (sources.empty()) return Error();
   const int tasks = 4 * getWorkerProcs();
   ErrorChannel errs;
+  const size_t room = std::max<size_t>(sources.size(), 1);
 
   // Reading.
   Error read_err;
   {
-    ResultChannel results(tasks);
-    FileChannel files(tasks);
+    ResultChannel results(room);
+    FileChannel files(room);
     WaitGroup wg;
     wg.Add(tasks);
     std::vector<std::thread> workers;
@@ -148,9 +150,9 @@ Error Site::CreatePages() {
   // Converting, also after reading errors: what was read is converted.
   Error convert_err;
   {
-    ResultChannel results(2 * tasks);
-    PageChannel pages(tasks);
-    FileChannel files(tasks);
+    ResultChannel results(room);
+    PageChannel pages(room);
+    FileChannel files(room);
     WaitGroup wg;
     wg.Add(2 * tasks);
     std::vector<std::thread> workers;

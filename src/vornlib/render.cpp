@@ -2,6 +2,7 @@
 // lookup of the first existing layout with the theme fallback, the writing
 // of HTML and XML outputs through their transform chains and publishing
 // targets, the content pages on worker tasks, and the alias pages.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
@@ -176,9 +177,11 @@ Error Site::render(std::string_view description, const Value& data, bufferpool::
                             candidateList(layouts));
     return Error();
   }
+  // Executed into the buffer's own storage, after what it already holds.
   std::string text;
+  out.Swap(text);
   Error err = found.Execute(text, data);
-  out.Write(text);
+  out.Swap(text);
   if (err) {
     distinctErrorLogger().Printf("Error while rendering %s: %v", description, err);
     // Outside watching a broken template ends the run, from whichever task
@@ -214,6 +217,10 @@ Error Site::renderAndWritePage(std::string_view description, std::string_view de
     path = withSlash(ombri::GetString("BaseURL"));
   }
 
+  if (links.empty()) {
+    helpers::ViewReader reader(buffers.in->Bytes());
+    return WriteDestPage(dest, reader);
+  }
   applyChain(transform::NewChain(std::move(links)), *buffers.in, *buffers.out, path);
   helpers::ViewReader reader(buffers.out->Bytes());
   return WriteDestPage(dest, reader);
@@ -250,7 +257,9 @@ void errorCollator(ErrorQueue& errors, Channel<Error>& result) {
 
 Error Site::RenderPages() {
   const int tasks = 4 * getWorkerProcs();
-  Channel<vorn::Ref<Page>> pages;
+  // Room for every page: the tasks take the next page without waiting for
+  // the sender.
+  Channel<vorn::Ref<Page>> pages(std::max<size_t>(Pages.size(), 1));
   ErrorQueue errors;
   Channel<Error> result;
   WaitGroup wg;

@@ -97,6 +97,11 @@ std::string SiteInfo::createNodeMenuEntryURL(std::string_view in) const {
   return out;
 }
 
+vorn::Ref<helpers::Scrivane> SiteInfo::renderingDefaults() const {
+  renderingDefaultsInit_.Do([this] { renderingDefaults_ = helpers::NewScrivane(); });
+  return renderingDefaults_;
+}
+
 void SiteInfo::releaseLinks() {
   Pages = vornlib::Pages();
   Menus.Clear();

@@ -62,10 +62,16 @@ class SiteInfo : public Object {
   // Cuts the links to the site's pages and menus (the end of a build).
   void releaseLinks();
 
+  // The Markdown options of the settings, made on first use and shared by
+  // every page that sets none of its own.
+  vorn::Ref<helpers::Scrivane> renderingDefaults() const;
+
   static const Type* RecordType();
 
  private:
   std::atomic<uint64_t> paginationPageCount_{0};
+  mutable OnceGuard renderingDefaultsInit_;
+  mutable vorn::Ref<helpers::Scrivane> renderingDefaults_;
 };
 
 }  // namespace vorn::vornlib

@@ -39,6 +39,9 @@ class LazyFileReader final : public helpers::Reader, public helpers::WriterTo {
   Result<int64_t> WriteTo(helpers::Writer& w) override;
 
   bool loaded() const { return contents_.has_value(); }
+  // Lets go of the loaded bytes, keeping the position: a later read loads
+  // the file again. For a file whose bytes a page has taken over.
+  void Unload() { contents_.reset(); }
   int64_t position() const { return pos_; }
 
  private:

@@ -261,6 +261,15 @@ TEST_F(LazyReaderTest, SeekReadWriteTo) {
   EXPECT_EQ(r2->WriteTo(w).first, 3);
   EXPECT_EQ(out, "789");
   EXPECT_EQ(r2->Seek(0, 5).second.message(), "seek: invalid whence");
+
+  // Unloaded, the reader keeps its position and loads the file again.
+  r2->Unload();
+  EXPECT_FALSE(r2->loaded());
+  EXPECT_EQ(r2->Seek(-4, 1).first, 6);
+  auto [again, aerr] = r2->Read(buf);
+  EXPECT_FALSE(aerr);
+  EXPECT_EQ(std::string(buf, again), "6789");
+  EXPECT_TRUE(r2->loaded());
 }
 
 TEST_F(LazyReaderTest, Failures) {

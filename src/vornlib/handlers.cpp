@@ -15,6 +15,7 @@
 #include "helpers/reader.h"
 #include "notewarden/notewarden.h"
 #include "platform/cssmin/cssmin.h"
+#include "source/lazy_file_reader.h"
 #include "tpl/tpl.h"
 #include "vornlib/shortcodes.h"
 #include "vornlib/site.h"
@@ -73,6 +74,9 @@ class basicPageHandler : public tableHandler {
     std::shared_ptr<helpers::Reader> contents = f->SharedContents();
     if (!contents) return {nullptr, f, vorn::Error("no contents to read")};
     if (auto [n, read_err] = page->ReadFrom(*contents); read_err) return {nullptr, f, read_err};
+    // The page holds what it needs of the bytes; the site's file list need
+    // not keep a second copy of every page for the rest of the build.
+    if (auto* lazy = dynamic_cast<source::LazyFileReader*>(contents.get())) lazy->Unload();
     page->Site = s.Info;
     page->Tmpl = s.Tmpl;
     return {page, f, vorn::Error()};

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "helpers/general.h"
@@ -166,10 +165,10 @@ Error writePagers(Site& s, const Node& first, std::string_view base,
     }
   };
   const int64_t helpers = reservePagerHelpers(std::min<int64_t>(4 * getWorkerProcs(), pagers - 1) - 1);
-  std::vector<std::thread> workers;
-  for (int64_t i = 0; i < helpers; ++i) workers.push_back(RunThread(worker, "pager renderer"));
+  std::vector<Task> workers;
+  for (int64_t i = 0; i < helpers; ++i) workers.push_back(RunTask(worker, "pager renderer"));
   worker();
-  for (std::thread& t : workers) t.join();
+  for (Task& t : workers) t.join();
   pager_helpers_busy -= helpers;
   return stop;
 }
@@ -249,9 +248,9 @@ Error Site::RenderTaxonomiesLists() {
     }
   };
 
-  std::vector<std::thread> workers;
-  for (int i = 0; i < tasks; ++i) workers.push_back(RunThread(renderer, "term renderer"));
-  std::thread collector = RunThread(
+  std::vector<Task> workers;
+  for (int i = 0; i < tasks; ++i) workers.push_back(RunTask(renderer, "term renderer"));
+  Task collector = RunTask(
       [&] {
         while (std::optional<Error> e = errors.Receive()) texts.push_back(e->message());
       },
@@ -267,7 +266,7 @@ Error Site::RenderTaxonomiesLists() {
   records.Close();
   wg.Wait();
   errors.Close();
-  for (std::thread& t : workers) t.join();
+  for (Task& t : workers) t.join();
   collector.join();
   if (texts.empty()) return Error();
   return Error("Error(s) rendering taxonomies: " + joinLines(texts));

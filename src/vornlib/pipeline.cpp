@@ -24,7 +24,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/conc/channel.h"
@@ -112,8 +111,8 @@ void converterCollator(ResultChannel& results, ErrorChannel& errs) {
   errs.Send(texts.empty() ? Error() : Error("Errors rendering pages: " + joinLines(texts)));
 }
 
-void joinAll(std::vector<std::thread>& threads) {
-  for (std::thread& t : threads) t.join();
+void joinAll(std::vector<Task>& threads) {
+  for (Task& t : threads) t.join();
 }
 
 }  // namespace
@@ -132,12 +131,12 @@ Error Site::CreatePages() {
     FileChannel files(room);
     WaitGroup wg;
     wg.Add(tasks);
-    std::vector<std::thread> workers;
+    std::vector<Task> workers;
     for (int i = 0; i < tasks; ++i) {
       workers.push_back(
-          RunThread([&] { sourceReader(*this, files, results, wg); }, "reader"));
+          RunTask([&] { sourceReader(*this, files, results, wg); }, "reader"));
     }
-    std::thread collector = RunThread([&] { readCollator(*this, results, errs); }, "read collector");
+    Task collector = RunTask([&] { readCollator(*this, results, errs); }, "read collector");
     for (const source::FilePtr& f : sources) files.Send(f);
     files.Close();
     wg.Wait();
@@ -155,14 +154,14 @@ Error Site::CreatePages() {
     FileChannel files(room);
     WaitGroup wg;
     wg.Add(2 * tasks);
-    std::vector<std::thread> workers;
+    std::vector<Task> workers;
     for (int i = 0; i < tasks; ++i) {
       workers.push_back(
-          RunThread([&] { fileConverter(*this, files, results, wg); }, "file converter"));
+          RunTask([&] { fileConverter(*this, files, results, wg); }, "file converter"));
       workers.push_back(
-          RunThread([&] { pageConverter(*this, pages, results, wg); }, "page converter"));
+          RunTask([&] { pageConverter(*this, pages, results, wg); }, "page converter"));
     }
-    std::thread collector = RunThread([&] { converterCollator(results, errs); }, "convert collector");
+    Task collector = RunTask([&] { converterCollator(results, errs); }, "convert collector");
     for (size_t i = 0; i < Pages.size(); ++i) pages.Send(Pages.at(i));
     for (const source::FilePtr& f : Files) files.Send(f);
     pages.Close();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bufferpool/bufferpool.h"
@@ -296,15 +295,15 @@ Error Site::RenderPages() {
     }
   };
 
-  std::vector<std::thread> workers;
-  for (int i = 0; i < tasks; ++i) workers.push_back(RunThread(renderer, "page renderer"));
-  std::thread collector = RunThread([&] { errorCollator(errors, result); }, "render errors");
+  std::vector<Task> workers;
+  for (int i = 0; i < tasks; ++i) workers.push_back(RunTask(renderer, "page renderer"));
+  Task collector = RunTask([&] { errorCollator(errors, result); }, "render errors");
   for (size_t i = 0; i < Pages.size(); ++i) pages.Send(Pages.at(i));
   pages.Close();
   wg.Wait();
   errors.Close();
   Error err = result.Receive().value_or(Error());
-  for (std::thread& t : workers) t.join();
+  for (Task& t : workers) t.join();
   collector.join();
   if (err) return Error("Error(s) rendering pages: " + err.message());
   return Error();

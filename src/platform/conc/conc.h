@@ -7,6 +7,8 @@
 //   OnceGuard   runs a function once; every caller gets its stored Error.
 //   WorkerCount the processor-thread count from VORN_MAXPROCS.
 //   RunThread   starts a thread from which no exception can escape.
+//   RunTask     the same on a pooled thread that waits for the next body
+//               when it is done, for the build's short-lived workers.
 //
 // Every operation of these types is safe from any number of threads at
 // once; the objects themselves must outlive the threads that use them.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -26,5 +27,36 @@ inline constexpr int kThreadFailureStatus = 2;
 // the process the same way ("cannot start thread NAME: MESSAGE"). The
 // caller joins or detaches the thread.
 std::thread RunThread(std::function<void()> body, std::string name = "worker");
+
+// A body running on one of the process's pooled threads. A pooled thread
+// that has finished its body waits a while for the next one instead of
+// ending: the build starts its worker groups phase after phase, and a new
+// thread for each worker would pay for starting the thread and, when it
+// ends, for handing its stack back to the system, which interrupts every
+// other core. Bodies behave as with RunThread: an escaping exception ends
+// the process. join waits until the body has returned and its captures
+// are destroyed; the destructor of a task not yet joined joins it.
+class Task {
+ public:
+  Task() = default;
+  Task(Task&&) noexcept = default;
+  Task& operator=(Task&& other) noexcept;
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task();
+
+  bool joinable() const { return state_ != nullptr; }
+  void join();
+
+  struct State;
+
+ private:
+  friend Task RunTask(std::function<void()> body, std::string name);
+  explicit Task(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+// Starts body on an idle pooled thread, or on a new one when none is idle.
+Task RunTask(std::function<void()> body, std::string name = "worker");
 
 }  // namespace vorn

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -65,6 +70,68 @@ TEST(RunThreadDeathTest, EscapingExceptionEndsTheProcess) {
       },
       testing::ExitedWithCode(kThreadFailureStatus),
       "uncaught exception in thread worker: unknown exception");
+}
+
+TEST(RunTask, RunsBodiesSideBySideOnReusedThreads) {
+  // Eight bodies that each wait for all the others: they only finish if
+  // they all run at once.
+  constexpr int kTasks = 8;
+  std::atomic<int> arrived{0};
+  std::vector<Task> tasks;
+  for (int i = 0; i < kTasks; ++i) {
+    tasks.push_back(RunTask([&] {
+      ++arrived;
+      while (arrived.load() < kTasks) std::this_thread::yield();
+    }));
+  }
+  for (Task& t : tasks) t.join();
+  EXPECT_EQ(arrived.load(), kTasks);
+
+  // Bodies started one after the other find the finished threads idle.
+  std::set<std::thread::id> ids;
+  for (int i = 0; i < 20; ++i) {
+    std::thread::id id;
+    Task t = RunTask([&] { id = std::this_thread::get_id(); });
+    t.join();
+    ids.insert(id);
+  }
+  EXPECT_LT(ids.size(), 20u);
+}
+
+TEST(RunTask, JoinWaitsForTheCapturesToGo) {
+  // A capture that counts its own destruction: join returns after it.
+  struct Mark {
+    std::atomic<int>* gone = nullptr;
+    ~Mark() {
+      if (gone) ++*gone;
+    }
+  };
+  std::atomic<int> gone{0};
+  auto mark = std::make_shared<Mark>();
+  mark->gone = &gone;
+  Task t = RunTask([mark] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+  mark.reset();
+  t.join();
+  EXPECT_EQ(gone.load(), 1);
+  EXPECT_FALSE(t.joinable());
+  std::atomic<bool> ran{false};
+  {
+    Task unjoined = RunTask([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ran = true;
+    });
+  }  // leaving the scope joins
+  EXPECT_TRUE(ran.load());
+}
+
+TEST(RunTaskDeathTest, EscapingExceptionEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Task t = RunTask([] { throw std::runtime_error("boom"); }, "renderer-2");
+        t.join();
+      },
+      testing::ExitedWithCode(kThreadFailureStatus), "uncaught exception in thread renderer-2: boom");
 }
 
 }  // namespace

@@ -23,21 +23,29 @@ namespace vorn::source {
 namespace {
 
 // The folder's entry names in byte order, or the error of listing it.
-Result<std::vector<std::string>> ReadDirNames(const std::string& dir) {
+// A folder entry: its name and the kind of file the folder says it is
+// (DT_REG, DT_DIR, ...; DT_UNKNOWN where the file system does not say).
+struct DirEntry {
+  std::string name;
+  unsigned char type;
+  bool operator<(const DirEntry& o) const { return name < o.name; }
+};
+
+Result<std::vector<DirEntry>> ReadDirEntries(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return {{}, Error::FromErrno(errno, "open", dir)};
-  std::vector<std::string> names;
+  std::vector<DirEntry> entries;
   errno = 0;
   while (struct dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") entries.push_back({std::string(name), e->d_type});
     errno = 0;
   }
   int saved = errno;
   ::closedir(d);
   if (saved != 0) return {{}, Error::FromErrno(saved, "readdirent", dir)};
-  std::sort(names.begin(), names.end());
-  return {names, Error()};
+  std::sort(entries.begin(), entries.end());
+  return {entries, Error()};
 }
 
 // Compiled ignore patterns by their text; a pattern that does not compile
@@ -126,13 +134,20 @@ void Filesystem::captureFiles() {
 }
 
 void Filesystem::walk(const std::string& dir) {
-  auto [names, err] = ReadDirNames(dir);
+  auto [entries, err] = ReadDirEntries(dir);
   if (err) {
     notewarden::ERROR.Printf("Cannot read folder '%s', skipping it: %s", dir, err);
     return;
   }
-  for (const std::string& name : names) {
-    std::string full = path::Join(dir, name);
+  for (const DirEntry& entry : entries) {
+    std::string full = path::Join(dir, entry.name);
+    // The folder's word on plain files and folders saves a stat of each;
+    // links and entries of unknown kind are looked at.
+    if (entry.type == DT_REG || entry.type == DT_DIR) {
+      const bool is_dir = entry.type == DT_DIR;
+      if (visit(full, is_dir, false) && is_dir) walk(full);
+      continue;
+    }
     struct stat st;
     if (::lstat(full.c_str(), &st) != 0) {
       // Gone since the folder was listed, or not readable.
@@ -172,6 +187,8 @@ bool Filesystem::visit(const std::string& p, bool is_dir, bool is_link) {
   if (isNonProcessablePath(p)) return false;
   auto [reader, err] = NewLazyFileReader(p);
   if (err) {
+    // Gone since the folder was listed: passed over, as by the walk.
+    if (err.IsNotExist()) return false;
     notewarden::ERROR.Printf("Cannot read '%s', skipping it: %s", p, err);
     return false;
   }

@@ -25,6 +25,7 @@
 // written before the page is shared and only read afterwards.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -333,7 +334,14 @@ class Page : public Node {
     bool valid = false;
     std::vector<std::string> inputs;
     url::URL link;
+    std::string text;  // link.String()
   };
+  // The remembered link when its inputs are unchanged (text too when asked).
+  bool rememberedPermalink(const std::vector<std::string_view>& inputs, url::URL* link,
+                           std::string* text) const;
+  // The inputs of a link made without a section pattern, as views of the
+  // page's and settings' own texts (scratch holds those made on the spot).
+  std::vector<std::string_view> permalinkInputs(std::array<std::string, 3>& scratch) const;
   mutable std::mutex permalinkMu_;  // guards permalinkMemo_
   mutable permalinkMemo permalinkMemo_;
 

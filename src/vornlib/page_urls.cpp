@@ -79,28 +79,60 @@ std::string expansionTarget(const std::string& expansion) {
 
 }  // namespace
 
-Result<url::URL> Page::permalink() const {
-  // Without a section pattern the link depends only on these; with one, on
-  // whatever the pattern names, and it is computed every time.
-  const Value* pattern = sectionPattern(*this);
-  std::vector<std::string> inputs;
-  if (!pattern) {
-    inputs = {baseURL(*this),
-              sourceDir(*this),
-              logicalName(*this),
-              URLPath.Slug,
-              URLPath.URL,
-              Extension(),
-              ombri::GetBool("UglyURLs") ? "u" : "",
-              ombri::GetBool("DisablePathToLower") ? "l" : "",
-              ombri::GetBool("RemovePathAccents") ? "a" : ""};
-    std::lock_guard lock(permalinkMu_);
-    if (permalinkMemo_.valid && permalinkMemo_.inputs == inputs) return {permalinkMemo_.link, Error()};
+// Without a section pattern the link depends only on these; with one, on
+// whatever the pattern names, and it is computed every time. Templates ask
+// for a page's link many times over (every list that shows the page), so
+// the inputs are compared where they are, without copies.
+std::vector<std::string_view> Page::permalinkInputs(std::array<std::string, 3>& scratch) const {
+  std::string_view base;
+  if (Site && Site->BaseURL.kind() == Kind::kString) {
+    base = Site->BaseURL.AsString();
+  } else {
+    scratch[0] = baseURL(*this);
+    base = scratch[0];
   }
-  auto result = computePermalink(pattern);
-  if (!pattern && !result.second) {
+  std::string_view ext = extension;
+  if (ext.empty()) {
+    scratch[1] = ombri::GetString("DefaultExtension");
+    ext = scratch[1];
+  }
+  scratch[2] = std::string(ombri::GetBool("UglyURLs") ? "u" : "") +
+               (ombri::GetBool("DisablePathToLower") ? "l" : "") +
+               (ombri::GetBool("RemovePathAccents") ? "a" : "");
+  static const std::string kNone;
+  return {base,
+          Source.File ? Source.File->Dir() : kNone,
+          Source.File ? Source.File->LogicalName() : kNone,
+          URLPath.Slug,
+          URLPath.URL,
+          ext,
+          scratch[2]};
+}
+
+bool Page::rememberedPermalink(const std::vector<std::string_view>& inputs, url::URL* link,
+                               std::string* text) const {
+  std::lock_guard lock(permalinkMu_);
+  if (!permalinkMemo_.valid || permalinkMemo_.inputs.size() != inputs.size()) return false;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (permalinkMemo_.inputs[i] != inputs[i]) return false;
+  }
+  if (link) *link = permalinkMemo_.link;
+  if (text) *text = permalinkMemo_.text;
+  return true;
+}
+
+Result<url::URL> Page::permalink() const {
+  const Value* pattern = sectionPattern(*this);
+  if (pattern) return computePermalink(pattern);
+  std::array<std::string, 3> scratch;
+  const std::vector<std::string_view> inputs = permalinkInputs(scratch);
+  url::URL link;
+  if (rememberedPermalink(inputs, &link, nullptr)) return {link, Error()};
+  auto result = computePermalink(nullptr);
+  if (!result.second) {
     std::lock_guard lock(permalinkMu_);
-    permalinkMemo_ = permalinkMemo{true, std::move(inputs), result.first};
+    permalinkMemo_ = permalinkMemo{true, std::vector<std::string>(inputs.begin(), inputs.end()),
+                                   result.first, result.first.String()};
   }
   return result;
 }
@@ -135,6 +167,11 @@ Result<url::URL> Page::computePermalink(const Value* pattern) const {
 }
 
 Result<std::string> Page::Permalink() const {
+  if (!sectionPattern(*this)) {
+    std::array<std::string, 3> scratch;
+    std::string text;
+    if (rememberedPermalink(permalinkInputs(scratch), nullptr, &text)) return {text, Error()};
+  }
   auto [link, err] = permalink();
   if (err) return {"", err};
   return {link.String(), Error()};

@@ -58,8 +58,9 @@ std::string patternText(const Value& pattern) {
 
 // The permalink pattern configured for the page's section, if any.
 const Value* sectionPattern(const Page& p) {
-  if (!p.Site) return nullptr;
-  return p.Site->Permalinks.Find(p.Section());
+  if (!p.Site || p.Site->Permalinks.empty()) return nullptr;
+  static const std::string kNone;
+  return p.Site->Permalinks.Find(p.Source.File ? p.Source.File->Section() : kNone);
 }
 
 std::string sourceDir(const Page& p) { return p.Source.File ? p.Source.File->Dir() : ""; }

@@ -87,6 +87,35 @@ struct taxRenderInfo {
 
 namespace {
 
+// The helper tasks that the pagers of all lists share. Lists rendered side
+// by side (the term pages) would otherwise each start a full set, and
+// hundreds of threads would contend for the machine's few cores.
+std::atomic<int64_t> pager_helpers_busy{0};
+
+// Up to wanted helpers, as many as are free, given back on every way out.
+class PagerHelpers {
+ public:
+  explicit PagerHelpers(int64_t wanted) {
+    const int64_t cap = 4 * getWorkerProcs();
+    int64_t busy = pager_helpers_busy.load();
+    while (true) {
+      const int64_t got = std::clamp<int64_t>(cap - busy, 0, wanted);
+      if (got == 0) break;
+      if (pager_helpers_busy.compare_exchange_weak(busy, busy + got)) {
+        count_ = got;
+        break;
+      }
+    }
+  }
+  ~PagerHelpers() { pager_helpers_busy -= count_; }
+  PagerHelpers(const PagerHelpers&) = delete;
+  PagerHelpers& operator=(const PagerHelpers&) = delete;
+  int64_t count() const { return count_; }
+
+ private:
+  int64_t count_ = 0;
+};
+
 // A list's pagers after its first page: the page-1 alias, then one node per
 // further pager, rendered on worker tasks that take the pagers in order. A
 // list of 10,000 pages has 1,000 pagers, which one task would render one
@@ -94,22 +123,6 @@ namespace {
 // (returns the error) or only reports it (returns none); it sees the errors
 // in pager order, and once a pager's error ends the list no task starts a
 // further pager.
-// The helper tasks that the pagers of all lists share. Lists rendered side
-// by side (the term pages) would otherwise each start a full set, and
-// hundreds of threads would contend for the machine's few cores.
-std::atomic<int64_t> pager_helpers_busy{0};
-
-// Up to wanted helpers, as many as are free.
-int64_t reservePagerHelpers(int64_t wanted) {
-  const int64_t cap = 4 * getWorkerProcs();
-  int64_t busy = pager_helpers_busy.load();
-  while (true) {
-    const int64_t got = std::clamp<int64_t>(cap - busy, 0, wanted);
-    if (got == 0) return 0;
-    if (pager_helpers_busy.compare_exchange_weak(busy, busy + got)) return got;
-  }
-}
-
 Error writePagers(Site& s, const Node& first, std::string_view base,
                   const std::function<vorn::Ref<Node>()>& newNode, std::string_view description,
                   const std::vector<std::string>& layouts, const std::string& pager_format_base,
@@ -164,12 +177,13 @@ Error writePagers(Site& s, const Node& first, std::string_view base,
       renderPager(n);
     }
   };
-  const int64_t helpers = reservePagerHelpers(std::min<int64_t>(4 * getWorkerProcs(), pagers - 1) - 1);
+  const PagerHelpers spare(std::min<int64_t>(4 * getWorkerProcs(), pagers - 1) - 1);
   std::vector<Task> workers;
-  for (int64_t i = 0; i < helpers; ++i) workers.push_back(RunTask(worker, "pager renderer"));
+  for (int64_t i = 0; i < spare.count(); ++i) {
+    workers.push_back(RunTask(worker, "pager renderer"));
+  }
   worker();
   for (Task& t : workers) t.join();
-  pager_helpers_busy -= helpers;
   return stop;
 }
 

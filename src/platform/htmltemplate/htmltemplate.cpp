@@ -2,8 +2,8 @@
 // state over a name space of the text engine.
 #include "platform/htmltemplate/htmltemplate.h"
 
-#include <map>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>

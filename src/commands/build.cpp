@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "commands/build_lock.h"
 #include "commands/commands.h"
@@ -27,6 +28,12 @@ namespace {
 // the watch guard once the build lock is released. Written and read only
 // under the build lock.
 bool config_reload_wanted = false;
+
+// Set by the one-shot build of the root command: the process ends right
+// after it, so the built site is not taken apart page by page (a tenth of
+// the build's time for a large site); the kept pointer leaves it reachable.
+bool keep_built_site = false;
+vornlib::Site* kept_site = nullptr;
 
 void onConfigChange(const fsnotify::Event& ev) {
   printLine("Config file changed: " + ev.Name);
@@ -52,6 +59,7 @@ void printLine(std::string_view text) {
 void buildCommand(tresk::Command*, const tresk::Args&) {
   InitializeConfig();
   watchConfig();
+  keep_built_site = !BuildWatch;
   build();
 }
 
@@ -109,13 +117,14 @@ Error copyStatic() {
 
 Error buildSite(bool watching) {
   const auto start = std::chrono::steady_clock::now();
-  vornlib::Site site;
-  if (watching) site.RunMode.Watching = true;
-  if (Error err = site.Build()) return err;
-  site.Stats();
+  auto site = std::make_unique<vornlib::Site>();
+  if (watching) site->RunMode.Watching = true;
+  if (Error err = site->Build()) return err;
+  site->Stats();
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   notewarden::FEEDBACK.Printf("in %v ms\n", ms);
+  if (keep_built_site && !watching) kept_site = site.release();
   return Error();
 }
 

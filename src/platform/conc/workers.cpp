@@ -38,24 +38,31 @@ namespace {
   Exit(kThreadFailureStatus);
 }
 
+// The system refused another thread; a worker group cannot run short.
+[[noreturn]] void CannotStart(const std::string& name, const char* what) {
+  std::fprintf(stderr, "cannot start thread %s: %s\n", name.c_str(), what);
+  std::fflush(stderr);
+  Exit(kThreadFailureStatus);
+}
+
+// Runs body; an exception that leaves it ends the process.
+void RunGuarded(const std::function<void()>& body, const std::string& name) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    ThreadFailed(name, e.what());
+  } catch (...) {
+    ThreadFailed(name, "unknown exception");
+  }
+}
+
 }  // namespace
 
 std::thread RunThread(std::function<void()> body, std::string name) {
   try {
-    return std::thread([body = std::move(body), name]() noexcept {
-      try {
-        body();
-      } catch (const std::exception& e) {
-        ThreadFailed(name, e.what());
-      } catch (...) {
-        ThreadFailed(name, "unknown exception");
-      }
-    });
+    return std::thread([body = std::move(body), name]() noexcept { RunGuarded(body, name); });
   } catch (const std::exception& e) {
-    // The system refused another thread; a worker group cannot run short.
-    std::fprintf(stderr, "cannot start thread %s: %s\n", name.c_str(), e.what());
-    std::fflush(stderr);
-    Exit(kThreadFailureStatus);
+    CannotStart(name, e.what());
   }
 }
 
@@ -179,13 +186,7 @@ Task RunTask(std::function<void()> body, std::string name) {
     {
       // Moved out, so the captures are gone before the task counts as done.
       std::function<void()> run = std::move(body);
-      try {
-        run();
-      } catch (const std::exception& e) {
-        ThreadFailed(name, e.what());
-      } catch (...) {
-        ThreadFailed(name, "unknown exception");
-      }
+      RunGuarded(run, name);
     }
     state->finish();
   };
@@ -207,9 +208,7 @@ Task RunTask(std::function<void()> body, std::string name) {
   try {
     std::thread(PooledLoop, thread).detach();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "cannot start thread %s: %s\n", name.c_str(), e.what());
-    std::fflush(stderr);
-    Exit(kThreadFailureStatus);
+    CannotStart(name, e.what());
   }
   return Task(std::move(state));
 }

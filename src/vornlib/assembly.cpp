@@ -5,6 +5,8 @@
 //
 // Everything here runs on the build's task before any render task starts,
 // so it takes no locks; afterwards the structures are only read.
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 #include "helpers/path.h"
 #include "notewarden/notewarden.h"
 #include "ombri/ombri.h"
+#include "platform/conc/workers.h"
 #include "tolv/tolv.h"
 #include "vornlib/site.h"
 
@@ -224,6 +227,43 @@ void Site::assembleMenus() {
   for (const auto& [name, menu] : top) Menus.Set(name, MenuRef(menu));
 }
 
+namespace {
+
+// A page's terms of one taxonomy and their weight.
+struct PageTerms {
+  Value terms;
+  int64_t weight = 0;
+};
+
+// Every page's terms of the taxonomy, in page order. Reading the pages'
+// parameters is most of the work of the assembly and touches nothing
+// shared, so it runs on worker tasks taking runs of pages in turn.
+std::vector<PageTerms> termsOfPages(const Pages& pages, const std::string& plural, bool preserve) {
+  std::vector<PageTerms> out(pages.size());
+  const std::string weight_key = plural + "_weight";
+  constexpr size_t kRun = 256;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t from = next.fetch_add(kRun); from < out.size(); from = next.fetch_add(kRun)) {
+      for (size_t i = from; i < std::min(from + kRun, out.size()); ++i) {
+        const Page* p = pages[i];
+        if (!p) continue;
+        out[i].terms = p->getParam(plural, !preserve);
+        if (out[i].terms.IsAbsent()) continue;
+        if (Value w = p->GetParam(weight_key); !w.IsAbsent()) out[i].weight = tolv::ToInt(w);
+      }
+    }
+  };
+  const size_t tasks = std::min<size_t>(getWorkerProcs(), (out.size() + kRun - 1) / kRun);
+  std::vector<Task> helpers;
+  for (size_t t = 1; t < tasks; ++t) helpers.push_back(RunTask(work, "taxonomy reader"));
+  work();
+  for (Task& t : helpers) t.join();
+  return out;
+}
+
+}  // namespace
+
 void Site::assembleTaxonomies() {
   Taxonomies = Map(TaxonomyListType());
   Sections = Map(TaxonomyType());
@@ -236,14 +276,13 @@ void Site::assembleTaxonomies() {
     (void)singular;
     const std::string plural = keyText(plural_value);
     Taxonomy taxonomy;
+    const std::vector<PageTerms> found = termsOfPages(Pages, plural, preserve);
     for (size_t i = 0; i < Pages.size(); ++i) {
       vorn::Ref<Page> p = Pages.at(i);
       if (!p) continue;
-      Value terms = p->getParam(plural, !preserve);
+      const Value& terms = found[i].terms;
       if (terms.IsAbsent()) continue;
-
-      int64_t weight = 0;
-      if (Value w = p->GetParam(plural + "_weight"); !w.IsAbsent()) weight = tolv::ToInt(w);
+      const int64_t weight = found[i].weight;
 
       if (terms.type() == types::ListOfString()) {
         for (const Value& term : terms.AsList()) {

@@ -265,10 +265,13 @@ int64_t Taxonomy::Count(std::string_view term) const {
 void Taxonomy::Add(std::string_view term, int64_t weight, const vorn::Ref<Page>& page,
                    bool keepAsWritten) {
   std::string key = keepAsWritten ? std::string(term) : kp(term);
-  WeightedPages wp;
   if (const Value* v = map_.Find(key); v && v->kind() == Kind::kList && !v->AsList().IsNil()) {
-    wp = WeightedPages(v->AsList());
+    // The stored list shares its storage with the view: the page is added
+    // in place, without storing the list again.
+    WeightedPages(v->AsList()).push_back(weight, page);
+    return;
   }
+  WeightedPages wp;
   wp.push_back(weight, page);
   map_.Set(key, wp.ToValue());
 }

@@ -31,9 +31,11 @@ bool config_reload_wanted = false;
 
 // Set by the one-shot build of the root command: the process ends right
 // after it, so the built site is not taken apart page by page (a tenth of
-// the build's time for a large site); the kept pointer leaves it reachable.
+// the build's time for a large site). The kept pointer leaves the site
+// reachable, so leak checkers see it in use; it is volatile because it is
+// stored and never read.
 bool keep_built_site = false;
-vornlib::Site* kept_site = nullptr;
+vornlib::Site* volatile kept_site = nullptr;
 
 void onConfigChange(const fsnotify::Event& ev) {
   printLine("Config file changed: " + ev.Name);

@@ -41,6 +41,22 @@ TEST(Buffer, WriteReadAndReset) {
   EXPECT_EQ(b.Cap(), cap);
 }
 
+TEST(Buffer, SwapHandsTheUnreadBytesOverAndBack) {
+  Buffer b;
+  b.Write("<?xml?>\nbody");
+  char skip[8];
+  ASSERT_EQ(b.Read(skip).first, 8u);  // "<?xml?>\n" read already
+  std::string text = "ignored";
+  text.clear();
+  b.Swap(text);
+  EXPECT_EQ(text, "body");  // only what was not read yet
+  EXPECT_EQ(b.Len(), 0u);
+  text += " and more";
+  b.Swap(text);
+  EXPECT_EQ(b.Bytes(), "body and more");
+  EXPECT_EQ(text, "");
+}
+
 TEST(BufferPool, ReturnedBufferComesBackEmptyWithItsCapacity) {
   auto b = GetBuffer();
   ASSERT_NE(b, nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -90,6 +91,41 @@ TEST(ReaderTest, ToBytesAndString) {
   EXPECT_EQ(ReaderToBytes(&r), big);
   ChunkReader failing("partial", 3, Error("disk gone"));
   EXPECT_EQ(ReaderToString(&failing), "partial");
+}
+
+// A writer that takes at most max bytes of each write.
+class ShortWriter final : public Writer {
+ public:
+  explicit ShortWriter(size_t max) : max_(max) {}
+  Result<size_t> Write(std::string_view bytes) override {
+    const size_t n = std::min(bytes.size(), max_);
+    got.append(bytes.substr(0, n));
+    ++writes;
+    return {n, Error()};
+  }
+  std::string got;
+  int writes = 0;
+
+ private:
+  size_t max_;
+};
+
+TEST(ReaderTest, ViewReaderCopiesTheRestInOneWrite) {
+  ViewReader r("0123456789");
+  char head[4];
+  ASSERT_EQ(r.Read(head).first, 4u);
+  ShortWriter all(100);
+  auto [n, err] = Copy(all, r);
+  EXPECT_FALSE(err);
+  EXPECT_EQ(n, 6);
+  EXPECT_EQ(all.got, "456789");
+  EXPECT_EQ(all.writes, 1);
+  EXPECT_EQ(Copy(all, r).first, 0);  // nothing left
+
+  ViewReader again("0123456789");
+  ShortWriter short_writer(3);
+  EXPECT_TRUE(Copy(short_writer, again).second);  // a short write is an error
+  EXPECT_EQ(short_writer.got, "012");
 }
 
 TEST(ReaderTest, Contains) {

@@ -22,7 +22,6 @@ namespace vorn::source {
 
 namespace {
 
-// The folder's entry names in byte order, or the error of listing it.
 // A folder entry: its name and the kind of file the folder says it is
 // (DT_REG, DT_DIR, ...; DT_UNKNOWN where the file system does not say).
 struct DirEntry {
@@ -31,6 +30,8 @@ struct DirEntry {
   bool operator<(const DirEntry& o) const { return name < o.name; }
 };
 
+// The folder's entries in byte order of their names, or the error of
+// listing it.
 Result<std::vector<DirEntry>> ReadDirEntries(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return {{}, Error::FromErrno(errno, "open", dir)};

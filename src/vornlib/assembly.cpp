@@ -4,7 +4,8 @@
 // the last change.
 //
 // Everything here runs on the build's task before any render task starts,
-// so it takes no locks; afterwards the structures are only read.
+// so it takes no locks (the helper tasks that read the pages' terms only
+// read); afterwards the structures are only read.
 #include <algorithm>
 #include <atomic>
 #include <map>

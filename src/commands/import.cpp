@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <re2/re2.h>
@@ -76,6 +79,11 @@ struct Importer {
   Error copyJekyllFilesAndFolders(const std::string& source, const std::string& dest);
   Error copyDir(const std::string& source, const std::string& dest);
   void copyEntry(const std::string& source, const std::string& dest, bool is_dir);
+  // Calls visit(name, is_dir) for each entry of a folder that can be
+  // copied, in name order: symbolic links are passed over with a warning,
+  // entries that cannot be looked at are reported and counted as failures.
+  void forEachCopyable(const std::string& dir,
+                       const std::function<void(const std::string&, bool)>& visit);
   Error walk(const std::string& p);
   Error visit(const std::string& p);
   Error convertJekyllPost(const std::string& p, const std::string& relPath, bool draft);
@@ -153,32 +161,21 @@ Error Importer::copyJekyllFilesAndFolders(const std::string& source, const std::
     return err;
   }
 
-  for (const std::string& name : readDirNames(source)) {
+  forEachCopyable(source, [&](const std::string& name, bool is_dir) {
     const std::string sfp = path::Join(source, name);
     const std::string dfp = path::Join(dest, name);
-    struct stat est;
-    if (lstat(sfp.c_str(), &est) != 0) {
-      ERROR.Println(Error::FromErrno(errno, "lstat", sfp));
-      ++failures;
-      continue;
-    }
-    if (S_ISLNK(est.st_mode)) {
-      WARN.Println("Skipping symbolic link", sfp);
-      continue;
+    if (is_dir) {
+      if (!hasPrefix(name, "_") && !hasPrefix(name, ".")) copyEntry(sfp, dfp, true);
+      return;
     }
     const std::string lower = unicode::ToLower(name);
-    if (S_ISDIR(est.st_mode)) {
-      if (hasPrefix(name, "_") || hasPrefix(name, ".")) continue;
-      copyEntry(sfp, dfp, true);
-      continue;
-    }
     bool skip = hasPrefix(name, ".") || hasPrefix(name, "_");
     for (const char* ending : {".md", ".markdown", ".html", ".htm", ".xml", ".textile",
                                "rakefile", "gemfile", ".lock"}) {
       if (hasSuffix(lower, ending)) skip = true;
     }
     if (!skip) copyEntry(sfp, dfp, false);
-  }
+  });
   return Error();
 }
 
@@ -205,22 +202,28 @@ Error Importer::copyDir(const std::string& source, const std::string& dest) {
   if (lstat(source.c_str(), &st) != 0) return Error::FromErrno(errno, "lstat", source);
   if (!S_ISDIR(st.st_mode)) return Error(source + " is not a directory");
   if (Error err = vornfs::OsFs()->MkdirAll(dest, st.st_mode & 0777)) return err;
-  for (const std::string& name : readDirNames(source)) {
-    const std::string sfp = path::Join(source, name);
-    const std::string dfp = path::Join(dest, name);
-    struct stat est;
-    if (lstat(sfp.c_str(), &est) != 0) {
-      ERROR.Println(Error::FromErrno(errno, "lstat", sfp));
+  forEachCopyable(source, [&](const std::string& name, bool is_dir) {
+    copyEntry(path::Join(source, name), path::Join(dest, name), is_dir);
+  });
+  return Error();
+}
+
+void Importer::forEachCopyable(const std::string& dir,
+                               const std::function<void(const std::string&, bool)>& visit) {
+  for (const std::string& name : readDirNames(dir)) {
+    const std::string p = path::Join(dir, name);
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+      ERROR.Println(Error::FromErrno(errno, "lstat", p));
       ++failures;
       continue;
     }
-    if (S_ISLNK(est.st_mode)) {
-      WARN.Println("Skipping symbolic link", sfp);
+    if (S_ISLNK(st.st_mode)) {
+      WARN.Println("Skipping symbolic link", p);
       continue;
     }
-    copyEntry(sfp, dfp, S_ISDIR(est.st_mode));
+    visit(name, S_ISDIR(st.st_mode));
   }
-  return Error();
 }
 
 // The post walk: every path below the root in lexical order, symbolic

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/process/process.h"
+#include "platform/process/spawn_attr.h"
 
 extern char** environ;
 
@@ -25,14 +26,7 @@ Result<Outcome> RunAttached(std::string_view program, std::vector<std::string> a
   argv.push_back(nullptr);
 
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, pipe_only;
-  sigemptyset(&none);
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &pipe_only);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  InitSpawnAttr(&attr);
   pid_t pid = -1;
   int spawn_err = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/process/process.h"
+#include "platform/process/spawn_attr.h"
 
 extern char** environ;
 
@@ -245,14 +246,7 @@ Result<Outcome> Run(const Command& command) {
     posix_spawn_file_actions_addchdir_np(&actions, command.dir.c_str());
   }
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, pipe_only;
-  sigemptyset(&none);
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &pipe_only);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  InitSpawnAttr(&attr);
 
   pid_t pid = -1;
   int spawn_err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
